@@ -1,0 +1,103 @@
+#include "platform/vcl/sysutils.h"
+
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+AnsiString NotAnIntegerMessage(const AnsiString &text) {
+  return "'" + text + "'" + win32::Utf8ToCp932(" は整数ではありません");
+}
+
+// Index of the last path delimiter that is not the trail byte of a double-byte character.
+std::size_t LastDelimiter(const AnsiString &path, std::string_view delimiters) {
+  std::size_t last = AnsiString::npos;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (IsDBCSLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
+      ++i;
+      continue;
+    }
+    if (delimiters.find(path[i]) != std::string_view::npos)
+      last = i;
+  }
+  return last;
+}
+
+} // namespace
+
+std::int32_t StrToInt(const AnsiString &text) {
+  std::string_view digits = text;
+  while (!digits.empty() && digits.front() == ' ')
+    digits.remove_prefix(1);
+  bool negative = false;
+  if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
+    negative = digits.front() == '-';
+    digits.remove_prefix(1);
+  }
+  int base = 10;
+  if (!digits.empty() && digits.front() == '$') {
+    base = 16;
+    digits.remove_prefix(1);
+  } else if (digits.size() > 1 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    base = 16;
+    digits.remove_prefix(2);
+  }
+  std::int64_t value = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+    throw EConvertError(NotAnIntegerMessage(text));
+  if (negative)
+    value = -value;
+  bool fits = base == 16 ? (value >= INT32_MIN && value <= UINT32_MAX)
+                         : (value >= INT32_MIN && value <= INT32_MAX);
+  if (!fits)
+    throw EConvertError(NotAnIntegerMessage(text));
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
+AnsiString IntToStr(std::int64_t value) { return std::to_string(value); }
+
+std::string FileSystemPath(const AnsiString &cp932Path) { return win32::Cp932ToUtf8(cp932Path); }
+
+bool FileExists(const AnsiString &fileName) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(FileSystemPath(fileName), error);
+}
+
+bool DirectoryExists(const AnsiString &folder) {
+  std::error_code error;
+  return std::filesystem::is_directory(FileSystemPath(folder), error);
+}
+
+bool ForceDirectories(const AnsiString &folder) {
+  std::error_code error;
+  std::filesystem::create_directories(FileSystemPath(folder), error);
+  return DirectoryExists(folder);
+}
+
+bool DeleteFile(const AnsiString &fileName) {
+  std::error_code error;
+  return std::filesystem::remove(FileSystemPath(fileName), error);
+}
+
+AnsiString ExtractFilePath(const AnsiString &fileName) {
+  std::size_t last = LastDelimiter(fileName, "/");
+  return last == AnsiString::npos ? AnsiString() : fileName.substr(0, last + 1);
+}
+
+AnsiString ExtractFileName(const AnsiString &fileName) {
+  std::size_t last = LastDelimiter(fileName, "/");
+  return last == AnsiString::npos ? fileName : fileName.substr(last + 1);
+}
+
+AnsiString ExtractFileExt(const AnsiString &fileName) {
+  std::size_t last = LastDelimiter(fileName, "/.");
+  return last == AnsiString::npos || fileName[last] != '.' ? AnsiString() : fileName.substr(last);
+}
+
+AnsiString IncludeTrailingPathDelimiter(const AnsiString &folder) {
+  std::size_t last = LastDelimiter(folder, "/");
+  return !folder.empty() && last == folder.size() - 1 ? folder : folder + PathDelim;
+}

@@ -1,0 +1,31 @@
+// Conversions between code page 932 bytes (the system's 8-bit text) and UTF-16, and the UTF-8
+// edge that Linux file names, Qt and logs use. They never fail: a byte sequence with no mapping
+// becomes U+30FB (the code page's default character), a character with no code page 932 form
+// becomes "?".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+using AnsiString = std::string;     // code page 932 bytes
+using WideString = std::u16string;  // UTF-16
+
+WideString AnsiToWide(std::string_view cp932);
+AnsiString WideToAnsi(std::u16string_view utf16);
+
+// True for a byte that starts a double-byte character of code page 932.
+bool IsDBCSLeadByte(unsigned char byte);
+
+namespace win32 {
+
+constexpr char16_t kUnmappedCharacter = u'\u30FB';
+
+std::string Cp932ToUtf8(std::string_view cp932);
+std::string Utf8ToCp932(std::string_view utf8);
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
+// True when every character of the UTF-8 text has a code page 932 form.
+bool FitsCp932(std::string_view utf8);
+
+} // namespace win32

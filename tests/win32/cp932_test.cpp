@@ -1,0 +1,38 @@
+#include "platform/win32/cp932.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RoundTrip {
+  const char *utf8;
+  std::string cp932;
+};
+
+TEST(Cp932, CharactersThatMatterRoundTrip) {
+  const RoundTrip cases[] = {
+      {"■", "\x81\xA1"},
+      {"～", "\x81\x60"},
+      {"表", "\x95\x5C"},
+      {"ｱｲｳ", "\xB1\xB2\xB3"},
+      {"ほたる", "\x82\xD9\x82\xBD\x82\xE9"},
+      {"A b", "A b"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(win32::Utf8ToCp932(c.utf8), c.cp932) << c.utf8;
+    EXPECT_EQ(win32::Cp932ToUtf8(c.cp932), c.utf8) << c.utf8;
+  }
+}
+
+TEST(Cp932, NeverFails) {
+  // A lone lead byte at the end, and a lead byte followed by a byte no trail can be.
+  EXPECT_EQ(AnsiToWide("A\x82"), u"A\u30FB");
+  EXPECT_EQ(AnsiToWide("\x82\x0A" "B"), u"\u30FB\nB");
+  // Characters code page 932 cannot hold, including one outside the BMP.
+  EXPECT_EQ(WideToAnsi(u"a\u00E9b"), "a?b");
+  EXPECT_EQ(WideToAnsi(u"x\U0001F600y"), "x?y");
+  EXPECT_FALSE(win32::FitsCp932("é"));
+  EXPECT_TRUE(win32::FitsCp932("表示"));
+}
+
+} // namespace
