@@ -1,9 +1,14 @@
 #include "platform/vcl/sysutils.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -100,4 +105,69 @@ AnsiString ExtractFileExt(const AnsiString &fileName) {
 AnsiString IncludeTrailingPathDelimiter(const AnsiString &folder) {
   std::size_t last = LastDelimiter(folder, "/");
   return !folder.empty() && last == folder.size() - 1 ? folder : folder + PathDelim;
+}
+
+namespace {
+
+[[noreturn]] void ThrowCreateError(const AnsiString &fileName, int error) {
+  throw EFCreateError(win32::Utf8ToCp932("ファイル ") + "\"" + fileName + "\"" +
+                      win32::Utf8ToCp932(" を作成できません。") +
+                      win32::Utf8ToCp932(std::strerror(error)));
+}
+
+mode_t NewFileMode(const std::string &path, vcl::FileAccess access) {
+  if (access == vcl::FileAccess::OwnerOnly)
+    return S_IRUSR | S_IWUSR;
+  struct stat old {};
+  if (stat(path.c_str(), &old) == 0)
+    return old.st_mode & 07777;
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+bool WriteAll(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(descriptor, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written <= 0)
+      return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+void SyncFolder(const std::string &path) {
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  int descriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor >= 0) {
+    fsync(descriptor);
+    close(descriptor);
+  }
+}
+
+} // namespace
+
+void vcl::WriteFileWhole(const AnsiString &fileName, std::string_view bytes, FileAccess access) {
+  std::string path = FileSystemPath(fileName);
+  std::string temporary = path + ".XXXXXX";
+  int descriptor = mkstemp(temporary.data());
+  if (descriptor < 0)
+    ThrowCreateError(fileName, errno);
+  bool written = fchmod(descriptor, NewFileMode(path, access)) == 0 &&
+                 WriteAll(descriptor, bytes) && fsync(descriptor) == 0;
+  int error = errno;
+  if (close(descriptor) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (written && rename(temporary.c_str(), path.c_str()) == 0) {
+    SyncFolder(path);
+    return;
+  }
+  if (written)
+    error = errno;
+  unlink(temporary.c_str());
+  ThrowCreateError(fileName, error);
 }

@@ -53,3 +53,16 @@ AnsiString ExtractFileExt(const AnsiString &fileName);
 AnsiString ExtractFileName(const AnsiString &fileName);
 AnsiString IncludeTrailingPathDelimiter(const AnsiString &folder);
 constexpr char PathDelim = '/';
+
+namespace vcl {
+
+// Who may read a file that WriteFileWhole makes: as the old file (or the umask) allows, or only
+// its owner.
+enum class FileAccess { Default, OwnerOnly };
+
+// Replaces the file with `bytes` whole or not at all: they go into a new file beside it, which is
+// flushed and then renamed over the old one, so a crash or a full disk leaves the old contents.
+// Raises EFCreateError naming the file.
+void WriteFileWhole(const AnsiString &fileName, std::string_view bytes, FileAccess access);
+
+} // namespace vcl
