@@ -1,0 +1,51 @@
+// Writes the seed corpus of the archive fuzzer into the folder given as its argument: stored and
+// packed archives of several entries, multi-block packing and the hand-coded pair table.
+#include "tools/vla_writer/vla_writer.h"
+
+#include <fstream>
+#include <iostream>
+#include <string>
+
+namespace {
+
+using vla_writer::Bytes;
+
+Bytes Picture(std::size_t size) {
+  Bytes picture(size, 0xFF);
+  for (std::size_t i = 0; i < size; i += 7)
+    picture[i] = static_cast<std::uint8_t>(i / 7);
+  return picture;
+}
+
+void Save(const std::string &folder, const std::string &name, const Bytes &bytes) {
+  std::ofstream file(folder + "/" + name, std::ios::binary);
+  file.write(reinterpret_cast<const char *>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 2) {
+    std::cerr << "usage: archive_seed_corpus FOLDER\n";
+    return 2;
+  }
+  const std::string folder = argv[1];
+  const std::vector<vla_writer::Entry> entries = {
+      {"Flickett.bmp", Picture(600)}, {"HIKARI1.bmp", Picture(300)}, {"empty", {}}};
+  Save(folder, "stored.vla", vla_writer::WriteArchive(entries, false));
+  Save(folder, "packed.vla", vla_writer::WriteArchive(entries, true));
+  Save(folder, "no_entries.vla", vla_writer::WriteArchive({}, true));
+
+  Bytes large = Picture(3000);
+  Save(folder, "blocks.vla",
+       vla_writer::LayOutArchive(vla_writer::kPackedFlag,
+                                 {{"flickett.bmp", vla_writer::PackBytePairs(large, 512),
+                                   static_cast<std::uint32_t>(large.size())}}));
+
+  // Only code 200 is a pair (65, 66); the packed bytes spell "ABABC".
+  Bytes table = {255, 128, 198, 65, 66, 182, 3, 0, 0, 0, 200, 200, 67};
+  Save(folder, "pair_table.vla",
+       vla_writer::LayOutArchive(vla_writer::kPackedFlag, {{"Flickett.bmp", table, 5}}));
+  return 0;
+}
