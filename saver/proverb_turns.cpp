@@ -1,0 +1,205 @@
+#include "saver/proverb_turns.h"
+
+#include "saver/saver_random.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::int32_t FlightMoves = 40;
+constexpr std::int32_t LandingReach = 50;
+constexpr std::int32_t GridLeftInset = 10;
+constexpr std::int32_t GridTop = 70;
+constexpr std::int32_t RowGap = 50;
+constexpr std::int32_t StartTopMargin = 50;
+
+bool IsAsked(const TSaverState &state, std::int32_t number) {
+  return number <= BuiltInProverbCount ? state.BuiltInUsed[number]
+                                       : state.AddedUsed[number - BuiltInProverbCount - 1];
+}
+
+void MarkAsked(TSaverState &state, std::int32_t number) {
+  if (number <= BuiltInProverbCount) {
+    state.BuiltInUsed[number] = true;
+    ++state.BuiltInUsedCount;
+  } else {
+    state.AddedUsed[number - BuiltInProverbCount - 1] = true;
+    ++state.AddedUsedCount;
+  }
+}
+
+void ClearAddedCycle(TSaverState &state) {
+  state.AddedUsed.assign(state.AddedUsed.size(), false);
+  state.AddedUsedCount = 0;
+}
+
+const WideString &ReadingOf(const TSaverState &state, std::int32_t number) {
+  return number <= BuiltInProverbCount ? state.BuiltInReadings[number]
+                                       : state.AddedReadings[number - BuiltInProverbCount - 1];
+}
+
+std::int32_t RandomNonZeroStep() {
+  std::int32_t step = 0;
+  while (step == 0)
+    step = Random(5) - 2;
+  return step;
+}
+
+} // namespace
+
+void ChooseNextProverb(TSaverState &state) {
+  std::int32_t number = 0;
+  if (state.OnlyAdded) {
+    do
+      number = Random(state.AddedCount) + BuiltInProverbCount + 1;
+    while (IsAsked(state, number));
+    MarkAsked(state, number);
+    if (state.AddedUsedCount == state.AddedCount)
+      ClearAddedCycle(state);
+  } else {
+    do
+      number = Random(state.AddedCount + BuiltInProverbCount) + 1;
+    while (IsAsked(state, number));
+    MarkAsked(state, number);
+    if (state.BuiltInUsedCount + state.AddedUsedCount == state.AddedCount + BuiltInProverbCount) {
+      state.BuiltInUsed.fill(false);
+      state.BuiltInUsedCount = 0;
+      ClearAddedCycle(state);
+    }
+  }
+  state.CurrentIndex = number;
+  state.CurrentReading = ReadingOf(state, number);
+}
+
+void GiveCharactersToFireflies(TSaverState &state) {
+  state.CharCount = static_cast<std::int32_t>(state.CurrentReading.size());
+  const std::size_t count = state.CurrentReading.size();
+  if (state.Fireflies.size() < count)
+    state.Fireflies.resize(count);
+  state.BodyW.resize(count);
+  state.BodyH.resize(count);
+  state.CharW.resize(count);
+  state.CharH.resize(count);
+  state.Pulse.resize(count);
+  for (std::size_t i = 0; i < count; ++i)
+    state.Fireflies[i].Ch = state.CurrentReading.substr(i, 1);
+}
+
+void PlaceFirefliesAtRandom(TSaverState &state, const TFireflyImages &images,
+                            const std::vector<SIZE> &charSizes) {
+  for (std::int32_t i = 0; i < state.CharCount; ++i) {
+    TMoving &firefly = state.Fireflies[i];
+    firefly.X = Random(state.ScreenW - images.BodyW);
+    firefly.Y = Random(state.ScreenH - images.BodyH - images.GlowH) + StartTopMargin;
+    firefly.DX = RandomNonZeroStep();
+    firefly.DY = Random(5) - 2;
+    const float scale = static_cast<float>((Random(6) + 5) * 0.1);
+    state.BodyW[i] = static_cast<float>(images.BodyW * static_cast<double>(scale));
+    state.BodyH[i] = static_cast<float>(images.BodyH * static_cast<double>(scale));
+    state.CharW[i] = static_cast<float>(charSizes[i].cx * static_cast<double>(scale));
+    state.CharH[i] = static_cast<float>(charSizes[i].cy * static_cast<double>(scale));
+    state.Pulse[i] = Random(2) == 0 ? -1 : 1;
+  }
+  state.Brightness.resize(state.CharCount);
+  state.Brightening.resize(state.CharCount);
+  for (std::int32_t i = 0; i < state.CharCount; ++i) {
+    // Neighbours start in opposite halves of the brightness range.
+    state.Brightness[i] = i % 2 == 0 ? Random(128) : Random(128) + 128;
+    state.Brightening[i] = true;
+  }
+}
+
+void SetTargetGrid(TSaverState &state, const TFireflyImages &images) {
+  state.TargetX.resize(state.CharCount);
+  state.TargetY.resize(state.CharCount);
+  for (std::int32_t i = 0; i < state.CharCount; ++i) {
+    if (i % CharsPerRow == 0) {
+      const std::int32_t inRow = std::min(CharsPerRow, state.CharCount - i);
+      const std::int32_t rowLeft = (state.ScreenW - inRow * images.BodyW) / 2;
+      state.TargetX[i] = rowLeft + GridLeftInset;
+    } else {
+      state.TargetX[i] = state.TargetX[i - 1] + images.BodyW;
+    }
+    state.TargetY[i] = (i / CharsPerRow) * (images.BodyH + RowGap) + GridTop;
+  }
+}
+
+bool StartGatheringIfDue(TSaverState &state, DWORD now) {
+  if (state.Gathering || state.AnswerShown ||
+      !TimeHasPassed(state.TurnStart, state.SeikaiStartTimeMs, now))
+    return false;
+  state.GatherIndex = 0;
+  state.Gathering = true;
+  SendFirefly(state, 0);
+  return true;
+}
+
+void SendFirefly(TSaverState &state, std::int32_t k) {
+  TMoving &firefly = state.Fireflies[k];
+  firefly.DX = (state.TargetX[k] - firefly.X) / FlightMoves;
+  firefly.DY = (state.TargetY[k] - firefly.Y) / FlightMoves;
+}
+
+bool GatheringFireflyLanded(const TSaverState &state) {
+  const std::int32_t j = state.GatherIndex;
+  const TMoving &firefly = state.Fireflies[j];
+  if (firefly.DY > 0)
+    return firefly.Y >= state.TargetY[j] - LandingReach;
+  return firefly.Y <= state.TargetY[j] + LandingReach;
+}
+
+bool LandGatheringFirefly(TSaverState &state) {
+  const std::int32_t j = state.GatherIndex;
+  TMoving &firefly = state.Fireflies[j];
+  firefly.X = state.TargetX[j];
+  firefly.Y = state.TargetY[j];
+  firefly.DX = 0;
+  firefly.DY = 0;
+  state.Pulse[j] = 0;
+  ++state.GatherIndex;
+  if (state.GatherIndex != state.CharCount) {
+    SendFirefly(state, state.GatherIndex);
+    return false;
+  }
+  state.AnswerShown = true;
+  state.Gathering = false;
+  return true;
+}
+
+const WideString &CurrentAnswer(const TSaverState &state) {
+  return state.CurrentIndex <= BuiltInProverbCount
+             ? state.BuiltInWritten[state.CurrentIndex]
+             : state.AddedWritten[state.CurrentIndex - BuiltInProverbCount - 1];
+}
+
+bool AnswerTimeOver(const TSaverState &state, DWORD now) {
+  return TimeHasPassed(state.AnswerTime, state.SeikaiHyojiTimeMs, now);
+}
+
+std::array<WideString, AnswerLineCount> SplitAnswer(const WideString &answer, std::int32_t limit,
+                                                    const TTextWidth &textWidth) {
+  std::array<WideString, AnswerLineCount> lines;
+  if (textWidth(WideToAnsi(answer)) <= limit) {
+    lines[0] = answer;
+    return lines;
+  }
+  std::size_t next = 0;
+  WideString buffer;
+  for (std::size_t unit = 0; unit < answer.size(); ++unit) {
+    buffer += answer[unit];
+    if (textWidth(WideToAnsi(buffer)) < limit)
+      continue;
+    const bool moreFollows = unit + 1 < answer.size();
+    if (next == AnswerLineCount - 1 && moreFollows) {
+      // No fourth line: the last line shows that the answer goes on.
+      buffer.back() = u'\u2026';
+      lines[next] = buffer;
+      return lines;
+    }
+    lines[next++] = buffer;
+    buffer.clear();
+  }
+  if (!buffer.empty())
+    lines[next] = buffer;
+  return lines;
+}

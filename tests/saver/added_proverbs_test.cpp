@@ -1,0 +1,142 @@
+#include "saver/added_proverbs.h"
+
+#include "platform/win32/cp932.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// 14 header lines that look like pairs, so reading them as proverbs would show.
+std::vector<AnsiString> Header() { return std::vector<AnsiString>(14, "header"); }
+
+std::vector<AnsiString> FileLines(std::initializer_list<const char *> afterHeader) {
+  std::vector<AnsiString> lines = Header();
+  for (const char *utf8 : afterHeader)
+    lines.push_back(win32::Utf8ToCp932(utf8));
+  return lines;
+}
+
+std::vector<std::u16string> Written(const TSaverState &state) {
+  return {state.AddedWritten.begin(), state.AddedWritten.end()};
+}
+
+TEST(AddedProverbs, KeepsOnlyCompletePairsAfterTheHeader) {
+  struct Case {
+    const char *name;
+    std::vector<AnsiString> lines;
+    std::vector<std::u16string> written;
+  };
+  const std::vector<Case> cases = {
+      {"header only", Header(), {}},
+      {"15 lines", FileLines({"急がば回れ"}), {}},
+      {"16 lines", FileLines({"急がば回れ", "いそがばまわれ"}), {u"急がば回れ"}},
+      {"17 lines drop the last",
+       FileLines({"急がば回れ", "いそがばまわれ", "余り"}),
+       {u"急がば回れ"}},
+      {"two empty lines at the end",
+       FileLines({"急がば回れ", "いそがばまわれ", "", ""}),
+       {u"急がば回れ"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TSaverState state;
+    TakeAddedProverbs(c.lines, state);
+    EXPECT_EQ(state.AddedCount, static_cast<std::int32_t>(c.written.size()));
+    EXPECT_EQ(Written(state), c.written);
+    EXPECT_EQ(state.AddedUsed.size(), c.written.size());
+    EXPECT_EQ(state.AddedUsedCount, 0);
+  }
+}
+
+TEST(AddedProverbs, RejectsBlankLinesAndReadingsLongerThanTheFireflies) {
+  const std::string reading39(39, 'a');
+  const std::string reading40(40, 'a');
+  const std::vector<AnsiString> lines = FileLines({
+      "三十九", reading39.c_str(), // accepted: 39 units
+      "四十", reading40.c_str(),   // rejected with its written form
+      "\u3000", "くうはく",        // one ideographic space
+      "\u3000\u3000", "ふたつ",    // two ideographic spaces pass
+      " ", "すぺーす",             // one space
+      "  ", "すぺーすふたつ",      // two spaces pass
+      "半角", "ｱｲｳ",               // half-width katakana, one unit each
+  });
+  TSaverState state;
+  TakeAddedProverbs(lines, state);
+  EXPECT_EQ(Written(state),
+            (std::vector<std::u16string>{u"三十九", u"\u3000\u3000", u"  ", u"半角"}));
+  ASSERT_EQ(state.AddedCount, 4);
+  EXPECT_EQ(state.AddedReadings[0].size(), 39u);
+  EXPECT_EQ(state.AddedReadings[3], u"ｱｲｳ");
+}
+
+TEST(AddedProverbs, AnInvalidPairKeepsItsTwoLines) {
+  const std::vector<AnsiString> lines =
+      FileLines({"", "からの", "猿も木から落ちる", "さるもきからおちる", "住めば都", ""});
+  TSaverState state;
+  TakeAddedProverbs(lines, state);
+  ASSERT_EQ(state.AddedCount, 1);
+  EXPECT_EQ(state.AddedWritten[0], u"猿も木から落ちる");
+  EXPECT_EQ(state.AddedReadings[0], u"さるもきからおちる");
+}
+
+} // namespace
+
+namespace {
+
+class AddedProverbsFile : public ::testing::Test {
+protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("saver_added_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  AnsiString Write(const std::string &bytes) {
+    const std::filesystem::path path = folder_ / "added.txt";
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+
+  std::filesystem::path folder_;
+};
+
+std::string HeaderBytes() {
+  std::string header;
+  for (int line = 0; line < 14; ++line)
+    header += "x\r\n";
+  return header;
+}
+
+TEST_F(AddedProverbsFile, ReadsLinesEndedByCrLfCrOrLfUpToAZeroByte) {
+  const std::string bytes = HeaderBytes() + win32::Utf8ToCp932("急がば回れ\rいそがばまわれ\n") +
+                            win32::Utf8ToCp932("住めば都\r\nすめばみやこ\r\n") +
+                            std::string("\0", 1) + win32::Utf8ToCp932("隠れ\r\nかくれ\r\n");
+  TSaverState state;
+  ReadAddedProverbs(Write(bytes), state);
+  ASSERT_EQ(state.AddedCount, 2);
+  EXPECT_EQ(state.AddedWritten[1], u"住めば都");
+  EXPECT_EQ(state.AddedReadings[0], u"いそがばまわれ");
+}
+
+TEST_F(AddedProverbsFile, AFileSavedAsUtf16EndsAtItsFirstZeroByte) {
+  std::string bytes = "\xFF\xFE";
+  for (int line = 0; line < 20; ++line)
+    bytes += std::string("x\0\r\0\n\0", 6);
+  TSaverState state;
+  ReadAddedProverbs(Write(bytes), state);
+  EXPECT_EQ(state.AddedCount, 0);
+}
+
+TEST_F(AddedProverbsFile, AMissingFileMeansNoAddedProverbs) {
+  TSaverState state;
+  ReadAddedProverbs((folder_ / "none.txt").string(), state);
+  EXPECT_EQ(state.AddedCount, 0);
+  EXPECT_TRUE(state.AddedWritten.empty());
+}
+
+} // namespace
