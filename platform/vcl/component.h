@@ -25,6 +25,8 @@ template <class T> void FreeAndNil(T *&object) {
     freed->Free();
 }
 
+enum TOperation { opInsert, opRemove };
+
 class TComponent : public TObject {
 public:
   // An owner frees its components, the last one first, before it goes itself.
@@ -46,6 +48,10 @@ public:
   virtual void Loaded() {}
 
   AnsiString Name;
+
+protected:
+  // Told when a component joins or leaves this owner.
+  virtual void Notification(TComponent *, TOperation) {}
 
 private:
   TComponent *owner_ = nullptr;

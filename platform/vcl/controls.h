@@ -8,6 +8,7 @@
 #include <memory>
 
 class QWidget;
+class QWindow;
 
 using TColor = std::int32_t;
 constexpr TColor clBlack = 0x000000;
@@ -102,19 +103,24 @@ public:
 protected:
   // Adopts the widget the control is drawn by; the control owns it.
   void SetWidget(QWidget *widget);
+  // Shows or hides the widget once Visible has changed.
   virtual void VisibleChanging(bool visible);
+  // Keeps the foreign window that the native window was made a child of.
+  void AdoptForeignParent(std::unique_ptr<QWindow> parent);
+
+  bool visible_ = true;
 
 private:
   struct WidgetHolder;
   std::unique_ptr<WidgetHolder> widget_;
   TWinControl *parent_ = nullptr;
-  bool visible_ = true;
   TColor color_ = clBtnFace;
 };
 
 class TWinControl : public TControl {
 public:
   explicit TWinControl(TComponent *AOwner);
+  ~TWinControl() override;
 
   // The X11 id of the control's native window, created on first use (CreateParams is asked
   // then, so a derived class's parameters apply).

@@ -48,6 +48,7 @@ public:
 
 protected:
   void CreateParams(TCreateParams &Params) override;
+  void CreateHandle(const TCreateParams &Params) override;
   void VisibleChanging(bool visible) override;
 
 private:
@@ -102,6 +103,9 @@ public:
   // Frees forms released with TForm::Release.
   void FreeReleasedForms();
   void ReleaseForm(TForm *form);
+
+protected:
+  void Notification(TComponent *component, TOperation operation) override;
 
 private:
   void FormCreated(TForm *form);

@@ -1,0 +1,227 @@
+#include "platform/vcl/form_widget.h"
+
+#include "platform/win32/cp932.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+namespace vcl {
+namespace {
+
+// Windows virtual-key codes of the Qt keys the system can be told about.
+WORD VirtualKey(int key) {
+  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+    return static_cast<WORD>(key);
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+    return static_cast<WORD>(VK_F1 + (key - Qt::Key_F1));
+  switch (key) {
+  case Qt::Key_Backspace:
+    return VK_BACK;
+  case Qt::Key_Tab:
+    return VK_TAB;
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+    return VK_RETURN;
+  case Qt::Key_Shift:
+    return VK_SHIFT;
+  case Qt::Key_Control:
+    return VK_CONTROL;
+  case Qt::Key_Alt:
+    return VK_MENU;
+  case Qt::Key_Escape:
+    return VK_ESCAPE;
+  case Qt::Key_Space:
+    return VK_SPACE;
+  case Qt::Key_PageUp:
+    return VK_PRIOR;
+  case Qt::Key_PageDown:
+    return VK_NEXT;
+  case Qt::Key_End:
+    return VK_END;
+  case Qt::Key_Home:
+    return VK_HOME;
+  case Qt::Key_Left:
+    return VK_LEFT;
+  case Qt::Key_Up:
+    return VK_UP;
+  case Qt::Key_Right:
+    return VK_RIGHT;
+  case Qt::Key_Down:
+    return VK_DOWN;
+  case Qt::Key_Insert:
+    return VK_INSERT;
+  case Qt::Key_Delete:
+    return VK_DELETE;
+  default:
+    return 0;
+  }
+}
+
+TShiftState ShiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
+  TShiftState shift = 0;
+  if (modifiers & Qt::ShiftModifier)
+    shift |= ssShift;
+  if (modifiers & Qt::AltModifier)
+    shift |= ssAlt;
+  if (modifiers & Qt::ControlModifier)
+    shift |= ssCtrl;
+  if (buttons & Qt::LeftButton)
+    shift |= ssLeft;
+  if (buttons & Qt::RightButton)
+    shift |= ssRight;
+  if (buttons & Qt::MiddleButton)
+    shift |= ssMiddle;
+  return shift;
+}
+
+// The character bytes a key types, as the VCL's OnKeyPress sees them: printable characters (in
+// code page 932, one call per byte), Backspace, Tab, Enter, Escape and Ctrl+letter; nothing for
+// Delete, arrows, function keys or modifiers alone.
+std::string TypedBytes(const QKeyEvent &event) {
+  int key = event.key();
+  if ((event.modifiers() & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
+    return std::string(1, static_cast<char>(key - Qt::Key_A + 1));
+  switch (key) {
+  case Qt::Key_Backspace:
+    return "\b";
+  case Qt::Key_Tab:
+    return "\t";
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+    return "\r";
+  case Qt::Key_Escape:
+    return "\x1b";
+  default:
+    break;
+  }
+  std::u16string text = event.text().toStdU16String();
+  std::u16string printable;
+  for (char16_t c : text)
+    if (c >= 0x20 && c != 0x7F)
+      printable += c;
+  return WideToAnsi(printable);
+}
+
+} // namespace
+
+QColor ToQColor(TColor color) {
+  if (color == clBtnFace)
+    return QColor(240, 240, 240);
+  auto value = static_cast<std::uint32_t>(color);
+  return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+FormWidget::FormWidget(TForm *form) : form_(form) {
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void FormWidget::ShowImage(const std::uint32_t *pixels, int width, int height, int pitch) {
+  if (presented_.width() != width || presented_.height() != height)
+    presented_ = QImage(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(presented_.scanLine(y), reinterpret_cast<const std::uint8_t *>(pixels) + y * pitch,
+                static_cast<std::size_t>(width) * 4);
+  update();
+}
+
+void FormWidget::EnterFullScreen(int width, int height) {
+  if (!fullScreen_)
+    normalGeometry_ = geometry();
+  fullScreen_ = true;
+  mode_ = QSize(width, height);
+  SetFullScreenMode(width, height);
+  if (QWindow *window = windowHandle())
+    window->setFlags(window->flags() | Qt::FramelessWindowHint);
+  else
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+  if (isVisible())
+    ShowAsDue();
+}
+
+void FormWidget::LeaveFullScreen() {
+  if (!fullScreen_)
+    return;
+  fullScreen_ = false;
+  ClearFullScreenMode();
+  if (isVisible()) {
+    showNormal();
+    setGeometry(normalGeometry_);
+  }
+}
+
+SIZE FormWidget::ClientSize() const {
+  if (fullScreen_)
+    return SIZE{mode_.width(), mode_.height()};
+  return SIZE{width(), height()};
+}
+
+// Without a window manager (as under Xvfb) the full-screen state alone does nothing, so the
+// window is also given the whole screen.
+void FormWidget::ShowAsDue() {
+  if (!fullScreen_) {
+    show();
+    return;
+  }
+  if (QScreen *screen = QGuiApplication::primaryScreen())
+    setGeometry(screen->geometry());
+  showFullScreen();
+  raise();
+  activateWindow();
+}
+
+QRect FormWidget::PictureRect() const {
+  if (!fullScreen_ || mode_.isEmpty())
+    return rect();
+  QSize fitted = mode_.scaled(size(), Qt::KeepAspectRatio);
+  return QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+}
+
+void FormWidget::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  if (presented_.isNull()) {
+    painter.fillRect(rect(), ToQColor(background_));
+    return;
+  }
+  QRect target = PictureRect();
+  if (target != rect())
+    painter.fillRect(rect(), Qt::black);
+  painter.drawImage(target, presented_);
+}
+
+void FormWidget::resizeEvent(QResizeEvent *) {
+  if (form_->OnResize)
+    Guarded(form_, [this] { form_->OnResize(form_); });
+}
+
+void FormWidget::keyPressEvent(QKeyEvent *event) {
+  TShiftState shift = ShiftState(event->modifiers(), Qt::NoButton);
+  if (WORD key = VirtualKey(event->key()))
+    form_->KeyDown(key, shift);
+  for (char byte : TypedBytes(*event))
+    form_->KeyPress(byte);
+}
+
+void FormWidget::mouseMoveEvent(QMouseEvent *event) {
+  QRect target = PictureRect();
+  QPointF position = event->position();
+  int x = static_cast<int>(position.x());
+  int y = static_cast<int>(position.y());
+  if (fullScreen_ && target.width() > 0 && target.height() > 0) {
+    x = static_cast<int>((position.x() - target.x()) * mode_.width() / target.width());
+    y = static_cast<int>((position.y() - target.y()) * mode_.height() / target.height());
+  }
+  form_->MouseMove(ShiftState(event->modifiers(), event->buttons()), x, y);
+}
+
+// The window's close button asks the form, which decides (and may refuse).
+void FormWidget::closeEvent(QCloseEvent *event) {
+  event->ignore();
+  Guarded(form_, [this] { form_->Close(); });
+}
+
+} // namespace vcl

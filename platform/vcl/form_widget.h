@@ -1,0 +1,50 @@
+// The Qt widgets behind forms and plain controls (the layer's own, not the system's).
+#pragma once
+
+#include "platform/vcl/forms.h"
+#include "platform/win32/window_surface.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace vcl {
+
+// A form's window: draws what a device presents (scaled to the client area; in full screen the
+// mode's picture keeps its shape, with black bars), and hands input to the form as the VCL does.
+class FormWidget : public QWidget, public win32::WindowSurface {
+public:
+  explicit FormWidget(TForm *form);
+
+  void ShowImage(const std::uint32_t *pixels, int width, int height, int pitch) override;
+  void EnterFullScreen(int width, int height) override;
+  void LeaveFullScreen() override;
+  SIZE ClientSize() const override;
+
+  bool InFullScreen() const { return fullScreen_; }
+  // Shows the window as it should be: full screen when a full-screen mode is on.
+  void ShowAsDue();
+  void SetBackground(TColor color) { background_ = color; }
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+
+private:
+  // Where the presented picture lies in the widget.
+  QRect PictureRect() const;
+
+  TForm *form_;
+  QImage presented_;
+  bool fullScreen_ = false;
+  QSize mode_;
+  QRect normalGeometry_;
+  TColor background_ = clBtnFace;
+};
+
+// Maps a VCL colour (system colours included) to Qt's.
+QColor ToQColor(TColor color);
+
+} // namespace vcl
