@@ -1,0 +1,75 @@
+#include "tests/device/device_fixture.h"
+
+#include "platform/d3d9/adapter_settings.h"
+#include "platform/vcl/forms.h"
+
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace device_test {
+
+void DeviceTest::SetUp() {
+  folder = std::filesystem::temp_directory_path() /
+           ("device_test_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  SetDebugLogFolder(folder.string() + "/");
+  LogLineCount = 0;
+  LogIndent = 0;
+  SetOptions(false, true, true);
+  d3d9::ResetAdapterSettings();
+  vcl::SetExitHook([this](int code) { exitCodes.push_back(code); });
+}
+
+void DeviceTest::TearDown() {
+  vcl::SetExitHook(nullptr);
+  d3d9::ResetAdapterSettings();
+  SetDebugLogFolder("");
+  std::filesystem::remove_all(folder);
+}
+
+void DeviceTest::SetOptions(bool haltOnError, bool debugMessage, bool detailedLog) {
+  HaltOnError = haltOnError;
+  DebugMessage = debugMessage;
+  DetailedLog = detailedLog;
+}
+
+bool DeviceTest::LogExists() const { return std::filesystem::exists(folder / DebugLogFileName); }
+
+std::string DeviceTest::LogBytes() const {
+  std::ifstream file(folder / DebugLogFileName, std::ios::binary);
+  std::stringstream contents;
+  contents << file.rdbuf();
+  return contents.str();
+}
+
+std::vector<std::string> DeviceTest::LogMessages() const {
+  std::vector<std::string> messages;
+  std::string bytes = LogBytes();
+  for (std::size_t start = 0; start < bytes.size();) {
+    std::size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos)
+      end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    std::size_t bar = line.find(" | ");
+    messages.push_back(win32::Cp932ToUtf8(bar == std::string::npos ? line : line.substr(bar + 3)));
+    start = end + 2;
+  }
+  return messages;
+}
+
+void EnsureApplication() {
+  static vcl::ApplicationScope *scope = new vcl::ApplicationScope();
+  (void)scope;
+}
+
+std::unique_ptr<TMemoryStream> StreamOf(const std::vector<std::uint8_t> &bytes) {
+  auto stream = std::make_unique<TMemoryStream>();
+  stream->WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  stream->SetPosition(0);
+  return stream;
+}
+
+} // namespace device_test
