@@ -78,9 +78,7 @@ std::unique_ptr<TFileStream> OpenLog() {
 void SetDebugLogFolder(const AnsiString &folder) { logFolder = folder; }
 
 AnsiString DebugLogPath() {
-  AnsiString folder = logFolder;
-  if (folder.empty())
-    folder = Application ? ExtractFilePath(Application->ExeName()) : win32::ProgramFolder();
+  AnsiString folder = logFolder.empty() ? win32::ProgramFolder() : logFolder;
   return IncludeTrailingPathDelimiter(folder) + DebugLogFileName;
 }
 
