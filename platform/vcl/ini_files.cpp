@@ -2,6 +2,7 @@
 
 #include "platform/vcl/classes.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -144,7 +145,21 @@ bool HoldsLineBreakOrZero(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-bool IsCp932Text(const AnsiString &text) { return WideToAnsi(AnsiToWide(text)) == text; }
+// True when every byte sequence of the text is a code page 932 character. Decoding turns each
+// sequence without a mapping into U+30FB, so the text holds one exactly when it decodes to more
+// of them than it spells out (81 45).
+bool IsCp932Text(std::string_view text) {
+  std::size_t spelledOut = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!IsLeadByteAt(text, i))
+      continue;
+    spelledOut += text[i] == '\x81' && text[i + 1] == '\x45';
+    ++i;
+  }
+  WideString decoded = AnsiToWide(text);
+  return static_cast<std::size_t>(
+             std::count(decoded.begin(), decoded.end(), win32::kUnmappedCharacter)) == spelledOut;
+}
 
 AnsiString WriteErrorMessage(const AnsiString &fileName) {
   return fileName + win32::Utf8ToCp932(" に書き込めません");

@@ -114,8 +114,9 @@ TEST_F(TIniFileTest, RefusesWritesTheFileCannotHold) {
   AnsiString fileName = Path("Settei.ini");
   WriteText(fileName, "[BGM]\r\nMusicName=kept\r\n");
   TIniFile ini(fileName);
-  const AnsiString values[] = {"/a\r\nb.mid",          "/a\nb", std::string("a\0b", 3),
-                               std::string(2048, 'a'), "\x81",  "\xE3\x81\x82"};
+  const AnsiString values[] = {
+      "/a\r\nb.mid",  "/a\nb",   std::string("a\0b", 3), std::string(2048, 'a'), "\x81",
+      "\xE3\x81\x82", "\x81\x20"};
   for (const AnsiString &value : values)
     EXPECT_THROW(ini.WriteString("BGM", "MusicName", value), EIniFileException)
         << testing::PrintToString(value);
@@ -123,6 +124,11 @@ TEST_F(TIniFileTest, RefusesWritesTheFileCannotHold) {
   EXPECT_THROW(ini.WriteString("BGM", "Music=Name", "a"), EIniFileException);
   EXPECT_EQ(ReadText(fileName), "[BGM]\r\nMusicName=kept\r\n");
 
+  // ・ (81 45) decodes to the same character as an unmapped byte; ∵ (87 90) is one of the
+  // characters the code page holds twice. Both are text it can hold.
+  const AnsiString held = "\x81\x45\x87\x90" + win32::Utf8ToCp932("/曲");
+  ini.WriteString("BGM", "MusicName", held);
+  EXPECT_EQ(ini.ReadString("BGM", "MusicName", ""), held);
   ini.WriteString("BGM", "MusicName", std::string(2047, 'a'));
   EXPECT_EQ(ini.ReadString("BGM", "MusicName", ""), std::string(2047, 'a'));
 }
