@@ -1,0 +1,92 @@
+// The software device's rasterizer: triangles of screen-space vertices, filled row by row with
+// pixel centres at integer coordinates and the top-left rule, shaded by texture stage 0, alpha
+// test, depth test and blending. Everything is decided per draw and per triangle; the per-pixel
+// work runs in chunks through tight loops.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/d3d9/d3d9.h"
+
+namespace d3d9 {
+
+// An A8R8G8B8 picture the rasterizer reads texels from (pitch in pixels).
+struct TextureView {
+  const std::uint32_t *texels = nullptr;
+  int width = 0;
+  int height = 0;
+  int pitch = 0;
+};
+
+struct ColorBuffer {
+  std::uint32_t *pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int pitch = 0;
+  // X8R8G8B8: the destination's alpha reads as 255 whatever the byte holds.
+  bool opaqueAlpha = false;
+};
+
+struct DepthBuffer {
+  float *values = nullptr;
+  int pitch = 0;
+};
+
+// The device's states, resolved once per draw call.
+struct DrawState {
+  ColorBuffer target;
+  DepthBuffer depth;
+  // Drawing is limited to this rectangle: the viewport within the render target.
+  RECT clip;
+  bool hasTexture = false;
+  TextureView texture;
+  bool magLinear = false;
+  bool minLinear = false;
+  DWORD colorOp = D3DTOP_MODULATE;
+  DWORD colorArg1 = D3DTA_TEXTURE;
+  DWORD colorArg2 = D3DTA_CURRENT;
+  DWORD alphaOp = D3DTOP_SELECTARG1;
+  DWORD alphaArg1 = D3DTA_TEXTURE;
+  DWORD alphaArg2 = D3DTA_CURRENT;
+  D3DCOLOR textureFactor = 0xFFFFFFFF;
+  bool alphaTest = false;
+  DWORD alphaFunc = D3DCMP_ALWAYS;
+  DWORD alphaRef = 0;
+  bool depthTest = false;
+  DWORD depthFunc = D3DCMP_LESSEQUAL;
+  bool depthWrite = false;
+  bool blend = false;
+  DWORD srcBlend = D3DBLEND_ONE;
+  DWORD destBlend = D3DBLEND_ZERO;
+  DWORD blendOp = D3DBLENDOP_ADD;
+  DWORD cullMode = D3DCULL_CCW;
+  bool flatShading = false;
+};
+
+struct ScreenVertex {
+  float x;
+  float y;
+  float z;
+  float rhw;
+  D3DCOLOR diffuse;
+  float u;
+  float v;
+};
+
+class Rasterizer {
+public:
+  // One triangle; `flipWinding` marks the odd triangles of a strip, whose order is reversed for
+  // culling. `flatColor` is the colour of flat shading.
+  void DrawTriangle(const DrawState &state, const ScreenVertex &a, const ScreenVertex &b,
+                    const ScreenVertex &c, bool flipWinding, D3DCOLOR flatColor);
+  // Two strip triangles a-b-c and b-c-d; a screen-aligned rectangle with affine texture
+  // coordinates and one colour is filled as a rectangle, anything else as two triangles.
+  void DrawStripQuad(const DrawState &state, const ScreenVertex &a, const ScreenVertex &b,
+                     const ScreenVertex &c, const ScreenVertex &d);
+};
+
+// Fills `rect` of the target (already clipped) with one colour, and the depth buffer with z.
+void FillColor(const ColorBuffer &target, const RECT &rect, D3DCOLOR color);
+void FillDepth(const DepthBuffer &depth, const RECT &rect, float z);
+
+} // namespace d3d9

@@ -1,0 +1,367 @@
+#include <algorithm>
+#include <cstring>
+
+#include "platform/d3d9/objects.h"
+#include "platform/d3d9/trace_names.h"
+
+namespace d3d9 {
+namespace {
+
+// Rows start on 16-byte boundaries, as display memory usually has them, so that a caller that
+// takes the pitch for width x bytes per pixel shows up at once.
+constexpr int kRowAlignment = 16;
+
+int BytesPerPixel(D3DFORMAT format) {
+  switch (format) {
+  case D3DFMT_A8R8G8B8:
+  case D3DFMT_X8R8G8B8:
+  case D3DFMT_D32:
+  case D3DFMT_D24S8:
+  case D3DFMT_D24X8:
+  case D3DFMT_D24X4S4:
+    return 4;
+  case D3DFMT_R5G6B5:
+  case D3DFMT_A1R5G5B5:
+  case D3DFMT_A4R4G4B4:
+  case D3DFMT_D16:
+  case D3DFMT_D16_LOCKABLE:
+  case D3DFMT_D15S1:
+    return 2;
+  default:
+    return 0;
+  }
+}
+
+std::uint32_t Widen(std::uint32_t value, int bits) { return value * 255 / ((1u << bits) - 1); }
+
+// One stored pixel as an A8R8G8B8 colour.
+std::uint32_t DecodePixel(D3DFORMAT format, const std::uint8_t *bytes) {
+  std::uint32_t p = bytes[0] | (std::uint32_t(bytes[1]) << 8);
+  switch (format) {
+  case D3DFMT_X8R8G8B8:
+    return 0xFF000000u | p | (std::uint32_t(bytes[2]) << 16);
+  case D3DFMT_R5G6B5:
+    return 0xFF000000u | (Widen(p >> 11, 5) << 16) | (Widen((p >> 5) & 0x3F, 6) << 8) |
+           Widen(p & 0x1F, 5);
+  case D3DFMT_A1R5G5B5:
+    return ((p & 0x8000) ? 0xFF000000u : 0) | (Widen((p >> 10) & 0x1F, 5) << 16) |
+           (Widen((p >> 5) & 0x1F, 5) << 8) | Widen(p & 0x1F, 5);
+  case D3DFMT_A4R4G4B4:
+    return (Widen(p >> 12, 4) << 24) | (Widen((p >> 8) & 0xF, 4) << 16) |
+           (Widen((p >> 4) & 0xF, 4) << 8) | Widen(p & 0xF, 4);
+  default:
+    return 0;
+  }
+}
+
+bool IsDepthFormat(D3DFORMAT format) {
+  return format == D3DFMT_D16 || format == D3DFMT_D16_LOCKABLE || format == D3DFMT_D15S1 ||
+         format == D3DFMT_D24S8 || format == D3DFMT_D24X8 || format == D3DFMT_D24X4S4 ||
+         format == D3DFMT_D32;
+}
+
+UINT FullChainLevels(UINT width, UINT height) {
+  UINT levels = 1;
+  for (UINT size = std::max(width, height); size > 1; size /= 2)
+    ++levels;
+  return levels;
+}
+
+} // namespace
+
+void TraceReleaseOf(const char *interfaceName, ULONG left) {
+  if (Tracing())
+    TraceNote(std::string("Release(") + interfaceName + ") = " + std::to_string(left));
+}
+
+PixelStore::PixelStore(UINT width, UINT height, D3DFORMAT format)
+    : width_(width), height_(height), format_(format), bytesPerPixel_(BytesPerPixel(format)) {
+  int rowBytes = int(width) * bytesPerPixel_;
+  pitch_ = (rowBytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+  bits_.assign(std::size_t(pitch_) * height, 0);
+  // 32-bit colour formats are read in place; the others through a decoded copy.
+  if (format != D3DFMT_A8R8G8B8 && !IsDepthFormat(format)) {
+    decoded_.assign(std::size_t(width) * height, 0);
+    RefreshView({0, 0, LONG(width), LONG(height)});
+  }
+}
+
+TextureView PixelStore::View() const {
+  if (decoded_.empty())
+    return {reinterpret_cast<const std::uint32_t *>(bits_.data()), int(width_), int(height_),
+            pitch_ / 4};
+  return {decoded_.data(), int(width_), int(height_), int(width_)};
+}
+
+ColorBuffer PixelStore::Target() {
+  return {reinterpret_cast<std::uint32_t *>(bits_.data()), int(width_), int(height_), pitch_ / 4,
+          format_ == D3DFMT_X8R8G8B8};
+}
+
+HRESULT PixelStore::Lock(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) {
+  if (!locked || locked_ || bytesPerPixel_ == 0)
+    return D3DERR_INVALIDCALL;
+  RECT area = rect ? *rect : RECT{0, 0, LONG(width_), LONG(height_)};
+  if (area.left < 0 || area.top < 0 || area.left > area.right || area.top > area.bottom ||
+      area.right > LONG(width_) || area.bottom > LONG(height_))
+    return D3DERR_INVALIDCALL;
+  locked->Pitch = pitch_;
+  locked->pBits = bits_.data() + std::size_t(area.top) * pitch_ + area.left * bytesPerPixel_;
+  locked_ = true;
+  lockWrites_ = (flags & D3DLOCK_READONLY) == 0;
+  lockArea_ = area;
+  return D3D_OK;
+}
+
+HRESULT PixelStore::Unlock() {
+  if (!locked_)
+    return D3DERR_INVALIDCALL;
+  locked_ = false;
+  if (lockWrites_ && !decoded_.empty())
+    RefreshView(lockArea_);
+  return D3D_OK;
+}
+
+void PixelStore::RefreshView(const RECT &area) {
+  if (format_ == D3DFMT_X8R8G8B8) {
+    for (LONG y = area.top; y < area.bottom; ++y) {
+      const std::uint32_t *from =
+          reinterpret_cast<const std::uint32_t *>(bits_.data() + std::size_t(y) * pitch_);
+      std::uint32_t *to = decoded_.data() + std::size_t(y) * width_;
+      for (LONG x = area.left; x < area.right; ++x)
+        to[x] = from[x] | 0xFF000000u;
+    }
+    return;
+  }
+  for (LONG y = area.top; y < area.bottom; ++y) {
+    const std::uint8_t *from = bits_.data() + std::size_t(y) * pitch_;
+    std::uint32_t *to = decoded_.data() + std::size_t(y) * width_;
+    for (LONG x = area.left; x < area.right; ++x)
+      to[x] = DecodePixel(format_, from + x * bytesPerPixel_);
+  }
+}
+
+DeviceSurface::DeviceSurface(Device *device, UINT width, UINT height, D3DFORMAT format, DWORD usage)
+    : pixels(width, height, IsDepthFormat(format) ? D3DFMT_UNKNOWN : format), device_(device),
+      usage_(usage) {
+  if (IsDepthFormat(format)) {
+    depth.assign(std::size_t(width) * height, 1.0f);
+    depthFormat_ = format;
+  }
+}
+
+ULONG DeviceSurface::AddRef() {
+  if (count_++ == 0)
+    device_->Retain();
+  return count_;
+}
+
+ULONG DeviceSurface::Release() {
+  if (count_ == 0)
+    return 0;
+  ULONG left = --count_;
+  TraceReleaseOf("IDirect3DSurface9", left);
+  if (left == 0)
+    device_->Drop();
+  return left;
+}
+
+HRESULT DeviceSurface::GetDevice(IDirect3DDevice9 **device) {
+  if (!device)
+    return D3DERR_INVALIDCALL;
+  device_->AddRef();
+  *device = device_;
+  return D3D_OK;
+}
+
+HRESULT DeviceSurface::GetDesc(D3DSURFACE_DESC *desc) {
+  if (!desc)
+    return D3DERR_INVALIDCALL;
+  *desc = D3DSURFACE_DESC();
+  desc->Format = depth.empty() ? pixels.format() : depthFormat_;
+  desc->Type = D3DRTYPE_SURFACE;
+  desc->Usage = usage_;
+  desc->Pool = D3DPOOL_DEFAULT;
+  desc->Width = pixels.width();
+  desc->Height = pixels.height();
+  return D3D_OK;
+}
+
+// Depth buffers are not lockable; back buffers are, as with D3DPRESENTFLAG_LOCKABLE_BACKBUFFER.
+HRESULT DeviceSurface::LockRect(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) {
+  return depth.empty() ? pixels.Lock(locked, rect, flags) : D3DERR_INVALIDCALL;
+}
+
+HRESULT DeviceSurface::UnlockRect() { return depth.empty() ? pixels.Unlock() : D3DERR_INVALIDCALL; }
+
+TextureLevel::TextureLevel(Texture *texture, UINT width, UINT height, D3DFORMAT format)
+    : pixels(width, height, format), texture_(texture) {}
+
+ULONG TextureLevel::AddRef() { return texture_->AddRef(); }
+
+ULONG TextureLevel::Release() {
+  // The level goes with its texture; it must not be touched once the count is 0.
+  return texture_->Release();
+}
+
+HRESULT TextureLevel::GetDevice(IDirect3DDevice9 **device) { return texture_->GetDevice(device); }
+
+HRESULT TextureLevel::GetDesc(D3DSURFACE_DESC *desc) {
+  if (!desc)
+    return D3DERR_INVALIDCALL;
+  *desc = D3DSURFACE_DESC();
+  desc->Format = pixels.format();
+  desc->Type = D3DRTYPE_SURFACE;
+  desc->Usage = texture_->usage();
+  desc->Pool = texture_->pool();
+  desc->Width = pixels.width();
+  desc->Height = pixels.height();
+  return D3D_OK;
+}
+
+HRESULT TextureLevel::LockRect(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) {
+  return pixels.Lock(locked, rect, flags);
+}
+
+HRESULT TextureLevel::UnlockRect() { return pixels.Unlock(); }
+
+Texture::Texture(Device *device, UINT width, UINT height, UINT levels, DWORD usage,
+                 D3DFORMAT format, D3DPOOL pool, int serial)
+    : device_(device), usage_(usage), pool_(pool), serial_(serial) {
+  device_->Retain();
+  UINT count = levels == 0 ? FullChainLevels(width, height) : levels;
+  for (UINT i = 0; i < count; ++i) {
+    levels_.push_back(new TextureLevel(this, width, height, format));
+    width = std::max(width / 2, 1u);
+    height = std::max(height / 2, 1u);
+  }
+}
+
+Texture::~Texture() {
+  device_->ForgetTexture(ByteSize());
+  for (TextureLevel *level : levels_)
+    delete level;
+  device_->Drop();
+}
+
+std::size_t Texture::ByteSize() const {
+  std::size_t bytes = 0;
+  for (const TextureLevel *level : levels_)
+    bytes += level->pixels.byteSize();
+  return bytes;
+}
+
+HRESULT Texture::GetDevice(IDirect3DDevice9 **device) {
+  if (!device)
+    return D3DERR_INVALIDCALL;
+  device_->AddRef();
+  *device = device_;
+  return D3D_OK;
+}
+
+HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC *desc) {
+  if (level >= levels_.size())
+    return D3DERR_INVALIDCALL;
+  return levels_[level]->GetDesc(desc);
+}
+
+HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface9 **surface) {
+  if (!surface)
+    return D3DERR_INVALIDCALL;
+  *surface = nullptr;
+  if (level >= levels_.size())
+    return D3DERR_INVALIDCALL;
+  AddRef();
+  *surface = levels_[level];
+  return D3D_OK;
+}
+
+HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) {
+  if (level >= levels_.size())
+    return D3DERR_INVALIDCALL;
+  return levels_[level]->pixels.Lock(locked, rect, flags);
+}
+
+HRESULT Texture::UnlockRect(UINT level) {
+  if (level >= levels_.size())
+    return D3DERR_INVALIDCALL;
+  return levels_[level]->pixels.Unlock();
+}
+
+VertexBuffer::VertexBuffer(Device *device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
+    : device_(device), bytes_(length) {
+  device_->Retain();
+  desc_.Usage = usage;
+  desc_.Pool = pool;
+  desc_.Size = length;
+  desc_.FVF = fvf;
+}
+
+VertexBuffer::~VertexBuffer() { device_->Drop(); }
+
+HRESULT VertexBuffer::GetDevice(IDirect3DDevice9 **device) {
+  if (!device)
+    return D3DERR_INVALIDCALL;
+  device_->AddRef();
+  *device = device_;
+  return D3D_OK;
+}
+
+namespace {
+
+HRESULT LockBytes(std::vector<std::uint8_t> &bytes, UINT offset, UINT size, void **data) {
+  if (!data || offset > bytes.size())
+    return D3DERR_INVALIDCALL;
+  // A size of 0 locks everything from the offset on.
+  if (size == 0)
+    size = UINT(bytes.size() - offset);
+  if (size > bytes.size() - offset)
+    return D3DERR_INVALIDCALL;
+  *data = bytes.data() + offset;
+  return D3D_OK;
+}
+
+} // namespace
+
+HRESULT VertexBuffer::Lock(UINT offset, UINT size, void **data, DWORD) {
+  return LockBytes(bytes_, offset, size, data);
+}
+
+HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC *desc) {
+  if (!desc)
+    return D3DERR_INVALIDCALL;
+  *desc = desc_;
+  return D3D_OK;
+}
+
+IndexBuffer::IndexBuffer(Device *device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
+    : device_(device), bytes_(length) {
+  device_->Retain();
+  desc_.Format = format;
+  desc_.Usage = usage;
+  desc_.Pool = pool;
+  desc_.Size = length;
+}
+
+IndexBuffer::~IndexBuffer() { device_->Drop(); }
+
+HRESULT IndexBuffer::GetDevice(IDirect3DDevice9 **device) {
+  if (!device)
+    return D3DERR_INVALIDCALL;
+  device_->AddRef();
+  *device = device_;
+  return D3D_OK;
+}
+
+HRESULT IndexBuffer::Lock(UINT offset, UINT size, void **data, DWORD) {
+  return LockBytes(bytes_, offset, size, data);
+}
+
+HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC *desc) {
+  if (!desc)
+    return D3DERR_INVALIDCALL;
+  *desc = desc_;
+  return D3D_OK;
+}
+
+} // namespace d3d9
