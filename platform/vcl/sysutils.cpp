@@ -49,6 +49,9 @@ std::int32_t StrToInt(const AnsiString &text) {
     base = 16;
     digits.remove_prefix(2);
   }
+  // from_chars takes a sign of its own, which would let "--5" or "$-5" through.
+  if (!digits.empty() && digits.front() == '-')
+    throw EConvertError(NotAnIntegerMessage(text));
   std::int64_t value = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())

@@ -69,7 +69,7 @@ TEST_F(TIniFileTest, ReadsIntegersAndBooleansByThePlatformsGrammar) {
       {"30", 30, true},  {"0x1E", 30, true},         {"0X1e", 30, true}, {"$1E", 30, true},
       {"0x", 70, false}, {"yes", 70, false},         {"", 70, false},    {"12a", 70, false},
       {"2", 2, true},    {"-1", -1, true},           {"0", 0, false},    {"$FFFFFFFF", -1, true},
-      {"0x1", 1, true},  {"99999999999", 70, false},
+      {"0x1", 1, true},  {"99999999999", 70, false}, {"--5", 70, false}, {"0x-5", 70, false},
   };
   AnsiString fileName = Path("Settei.ini");
   for (const Case &c : cases) {
