@@ -26,9 +26,9 @@ float SphereRadius(const TPVSphere &Sphere) { return Sphere[3]; }
 
 TVector3 SphereCentre(const TPVSphere &Sphere) { return Vec3(Sphere[0], Sphere[1], Sphere[2]); }
 
-// Whether a point at signed distance (along, across) from the viewer lies within Radius of the
-// inner side of a plane through the viewer tilted by the half angle whose sine and cosine
-// are given.
+// A sphere is outside a side plane of the view when its centre lies more than its radius beyond
+// it; Along is the centre's distance ahead of the viewer, Across its offset from the view
+// axis, positive away from the plane.
 bool InsidePlane(float Along, float Across, Wide Sine, Wide Cosine, float Radius) {
   return !(Along * Sine + Across * Cosine < -Radius);
 }
