@@ -100,12 +100,16 @@ TStoredPassWord DecodeRecord408(const std::uint8_t *bytes) {
     return stored;
   const std::int32_t *padding = record.PassCodes + record.PassLength;
   const std::int32_t *end = record.PassCodes + MaxPassLength;
-  std::int64_t addend = padding == end ? PassAddend : std::int64_t{*padding} - record.PassShift;
+  // The earlier dialog added in 32 bits, so differences are taken modulo 2^32 as well.
+  std::uint32_t addend = padding == end ? static_cast<std::uint32_t>(PassAddend)
+                                        : static_cast<std::uint32_t>(*padding) -
+                                              static_cast<std::uint32_t>(record.PassShift);
   if (std::any_of(padding, end, [&](std::int32_t code) { return code != *padding; }))
     return stored;
   AnsiString text;
   for (const std::int32_t *code = record.PassCodes; code != padding; ++code) {
-    std::int64_t character = std::int64_t{*code} - record.PassShift - addend;
+    auto character = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(*code) - static_cast<std::uint32_t>(record.PassShift) - addend);
     if (character < 1 || character > 255)
       return stored;
     text.push_back(static_cast<char>(character));

@@ -40,7 +40,9 @@ protected:
     std::int32_t values[102] = {};
     for (int i = 0; i < 100; ++i) {
       unsigned char character = i < static_cast<int>(text.size()) ? text[i] : 0;
-      values[i] = character + shift + addend;
+      values[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(character) +
+                                            static_cast<std::uint32_t>(shift) +
+                                            static_cast<std::uint32_t>(addend));
     }
     values[100] = passLength;
     values[101] = shift;
@@ -144,6 +146,7 @@ TEST_F(PassWordRecordTest, DecodesGenuine408ByteRecords) {
       {Record408("", -3, 17, PassAddend), pkNone, ""},
       {Record408("Ab3#x", 5, 42, PassAddend), pkRecord408, "Ab3#x"},
       {Record408("Ab3#x", 5, 0, -123456), pkRecord408, "Ab3#x"},
+      {Record408("Ab3#x", 5, 99, INT32_MAX - 100), pkRecord408, "Ab3#x"}, // sums wrap
       {Record408(hundred, 100, 99, PassAddend), pkRecord408, hundred},
       {Record408(hundred, 100, 99, 7777), pkNone, ""},
       {Record408(hundred, 101, 99, PassAddend), pkNone, ""},
