@@ -1,0 +1,8 @@
+// Small JPEG pictures made with libjpeg for the tests.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// A baseline JPEG of `width` x `height`: the left half red, the right half blue.
+std::vector<std::uint8_t> RedBluePicture(int width, int height);

@@ -1,0 +1,38 @@
+// A running application for one test, with the message boxes logged to a temporary file.
+#pragma once
+
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/forms.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+class VclTest : public ::testing::Test {
+protected:
+  VclTest()
+      : log_(std::filesystem::temp_directory_path() /
+             ("vcl_messages_" + std::to_string(::getpid()) + ".log")) {
+    std::filesystem::remove(log_);
+    setenv(vcl::kMessageLogVariable, log_.c_str(), 1);
+  }
+  ~VclTest() override {
+    unsetenv(vcl::kMessageLogVariable);
+    std::filesystem::remove(log_);
+  }
+
+  // The logged boxes, as UTF-8: one line per box, caption, tab, text.
+  std::string Messages() const {
+    std::ifstream file(log_);
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str();
+  }
+
+  std::filesystem::path log_;
+  vcl::ApplicationScope scope_;
+};
