@@ -1,5 +1,8 @@
 #include "saver/proverb_turns.h"
 
+#include "platform/win32/winmm.h"
+#include "saver/saver_form.h"
+
 #include "saver/saver_random.h"
 
 #include <algorithm>
@@ -36,6 +39,10 @@ void ClearAddedCycle(TSaverState &state) {
 const WideString &ReadingOf(const TSaverState &state, std::int32_t number) {
   return number <= BuiltInProverbCount ? state.BuiltInReadings[number]
                                        : state.AddedReadings[number - BuiltInProverbCount - 1];
+}
+
+RECT WholeTexture(const TZQTexture &texture) {
+  return {0, 0, static_cast<LONG>(texture.TexWidth), static_cast<LONG>(texture.TexHeight)};
 }
 
 std::int32_t RandomNonZeroStep() {
@@ -202,4 +209,49 @@ std::array<WideString, AnswerLineCount> SplitAnswer(const WideString &answer, st
   if (!buffer.empty())
     lines[next] = buffer;
   return lines;
+}
+
+void TSayloomLumivaneSaverForm::StartNextProverb() {
+  ChooseNextProverb(*this);
+  GiveCharactersToFireflies(*this);
+  std::vector<SIZE> charSizes;
+  for (std::int32_t i = 0; i < CharCount; ++i) {
+    RenderTextToTexture(CharTex[i].get(), nullptr, WideToAnsi(Fireflies[i].Ch), CharWriter.get());
+    charSizes.push_back(CharSize(i));
+  }
+  const TFireflyImages images = FireflyImages();
+  PlaceFirefliesAtRandom(*this, images, charSizes);
+  SetTargetGrid(*this, images);
+  GatherIndex = -1;
+  TurnStart = timeGetTime();
+}
+
+void TSayloomLumivaneSaverForm::FireflyArrived() {
+  if (!LandGatheringFirefly(*this))
+    return;
+  TPVTextWriter *writer = AnswerWriter.get();
+  const std::int32_t limit = ScreenW - writer->TextWidth(win32::Utf8ToCp932("ああ"));
+  AnswerLines = SplitAnswer(CurrentAnswer(*this), limit,
+                            [writer](const AnsiString &text) { return writer->TextWidth(text); });
+  for (std::int32_t k = 0; k < AnswerLineCount; ++k)
+    RenderTextToTexture(AnswerTextTex[k].get(), AnswerBoxTex[k].get(), WideToAnsi(AnswerLines[k]),
+                        writer);
+  AnswerTime = timeGetTime();
+}
+
+void TSayloomLumivaneSaverForm::RenderTextToTexture(TZQTexture *TextTex, TZQTexture *BoxTex,
+                                                    const AnsiString &Text, TPVTextWriter *Writer) {
+  if (Text.empty())
+    return;
+  // An italic font leans past the measured width.
+  const int extra = Writer->GetFont()->Style().Contains(fsItalic) ? Writer->TextWidth("a") / 2 : 0;
+  const UINT width = static_cast<UINT>(Writer->TextWidth(Text) + extra);
+  const UINT height = static_cast<UINT>(Writer->TextHeight(Text));
+  if (BoxTex) {
+    BoxTex->SetSize(width, height);
+    BoxTex->Fill(WholeTexture(*BoxTex), ARGB(187, 90, 40, 199), false);
+  }
+  TextTex->SetSize(width, height);
+  TextTex->Fill(WholeTexture(*TextTex), ARGB(0, 255, 255, 255), false);
+  Writer->DrawText(0, 0, Text, TextTex);
 }

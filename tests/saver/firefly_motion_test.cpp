@@ -45,11 +45,11 @@ TEST(FireflyMotion, WrapsAtEachEdgeWithANewSpeedOfOneOrTwo) {
     TMoving end;
   };
   const std::vector<Case> cases = {
-      {"right edge", {839, 100, 2, 0}, 1, {-50, 100, 2, 0}},
-      {"at the right edge", {838, 100, 2, 0}, 0, {840, 100, 2, 0}},
-      {"left edge", {-49, 100, -2, 0}, 0, {840, 100, -1, 0}},
-      {"bottom edge", {100, 630, 0, 1}, 0, {100, -50, 0, 1}},
-      {"top edge", {100, -50, 1, -1}, 1, {101, 630, 1, -2}},
+      {"right edge", {839, 100, 2, 0, u""}, 1, {-50, 100, 2, 0, u""}},
+      {"at the right edge", {838, 100, 2, 0, u""}, 0, {840, 100, 2, 0, u""}},
+      {"left edge", {-49, 100, -2, 0, u""}, 0, {840, 100, -1, 0, u""}},
+      {"bottom edge", {100, 630, 0, 1, u""}, 0, {100, -50, 0, 1, u""}},
+      {"top edge", {100, -50, 1, -1, u""}, 1, {101, 630, 1, -2, u""}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -65,9 +65,9 @@ TEST(FireflyMotion, WrapsAtEachEdgeWithANewSpeedOfOneOrTwo) {
 }
 
 TEST(FireflyMotion, TheFireflyInFlightIsNotWrappedButALandedOneIs) {
-  TSaverState state = OneFirefly({-100, 100, -3, 0});
+  TSaverState state = OneFirefly({-100, 100, -3, 0, u""});
   state.CharCount = 2;
-  state.Fireflies.push_back({-60, 70, 0, 0});
+  state.Fireflies.push_back({-60, 70, 0, 0, u""});
   state.GatherIndex = 0;
   TScriptedRandom random({0});
   MoveFireflies(state, Images);
@@ -110,7 +110,7 @@ TEST(FireflyPulse, TurnsInTheFirstFrameFromEitherEnd) {
 }
 
 TEST(FireflyQuads, PulsingSizesRoundHalvesToEven) {
-  TSaverState state = OneFirefly({100, 200, 1, 1});
+  TSaverState state = OneFirefly({100, 200, 1, 1, u""});
   state.BodyW = {13.5f};
   state.BodyH = {12.5f};
   state.CharW = {21.0f};
@@ -138,7 +138,7 @@ TEST(FireflyQuads, PulsingSizesRoundHalvesToEven) {
 }
 
 TEST(FireflyQuads, ALandedFireflyIsDrawnAtNaturalSize) {
-  TSaverState state = OneFirefly({150, 70, 0, 0});
+  TSaverState state = OneFirefly({150, 70, 0, 0, u""});
   state.Pulse = {0};
   state.Brightness = {255};
   const auto quads = FireflyQuads(state, 0, Images, {30, 32});

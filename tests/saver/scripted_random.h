@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <random>
 #include <vector>
 
 class TScriptedRandom final : public TRandomSource {
@@ -41,4 +42,21 @@ public:
 private:
   std::deque<std::int32_t> values_;
   std::int32_t fallback_ = 0;
+};
+
+// A fixed sequence that looks random: a seeded Mersenne twister taken modulo the range, the same
+// on every platform.
+class TSeededRandom final : public TRandomSource {
+public:
+  explicit TSeededRandom(std::uint32_t seed) : engine_(seed) { SetRandomSource(this); }
+  ~TSeededRandom() override { SetRandomSource(nullptr); }
+  TSeededRandom(const TSeededRandom &) = delete;
+  TSeededRandom &operator=(const TSeededRandom &) = delete;
+
+  std::int32_t Next(std::int32_t range) override {
+    return static_cast<std::int32_t>(engine_() % static_cast<std::uint32_t>(range));
+  }
+
+private:
+  std::mt19937 engine_;
 };
