@@ -151,17 +151,16 @@ std::vector<TBPEBlock> ReadBlocks(const std::vector<std::uint8_t> &packed) {
   return blocks;
 }
 
-// How long each code of a block expands and how deep it takes the expansion stack, worked out
-// before anything is written, so that cycles, overdeep pairs and a wrong total are caught while
-// no output exists yet.
+// How long each code of a block expands, worked out before anything is written, so that cycles
+// and a wrong total are caught while no output exists yet. Without a cycle a chain of pairs is
+// at most 255 codes long (one code at least is a literal), which needs at most 256 places of the
+// expansion stack, so the stack cannot overflow.
 class TExpansionMeasure {
 public:
   explicit TExpansionMeasure(const TBPEBlock &block) : block_(block) {}
 
   std::uint64_t LengthOf(std::uint8_t code) {
     Resolve(code);
-    if (depth_[code] > kStackSize)
-      throw EVLAError(DamagedMessage());
     return length_[code];
   }
 
@@ -176,7 +175,6 @@ private:
     std::uint8_t left = block_.Left[code];
     if (left == code) {
       length_[code] = 1;
-      depth_[code] = 0;
       state_[code] = Done;
       return;
     }
@@ -185,15 +183,12 @@ private:
     Resolve(left);
     Resolve(right);
     length_[code] = std::min(length_[left] + length_[right], kLengthCeiling);
-    // Pushing the pair takes two places; Left is then expanded above the waiting Right.
-    depth_[code] = std::max({2, 1 + depth_[left], depth_[right]});
     state_[code] = Done;
   }
 
   const TBPEBlock &block_;
   std::array<TState, kCodeCount> state_{};
   std::array<std::uint64_t, kCodeCount> length_{};
-  std::array<int, kCodeCount> depth_{};
 };
 
 std::uint64_t ExpandedLength(const TBPEBlock &block, const std::vector<std::uint8_t> &packed) {

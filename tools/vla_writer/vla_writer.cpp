@@ -9,7 +9,6 @@ namespace vla_writer {
 namespace {
 
 constexpr int kCodeCount = 256;
-constexpr int kStackSize = 256;
 // A pair seen fewer times than this saves less than its table entry costs.
 constexpr int kLeastUsefulCount = 4;
 
@@ -57,7 +56,6 @@ Bytes PackBlock(std::span<const std::uint8_t> contents) {
   std::array<std::uint8_t, kCodeCount> right{};
   std::iota(left.begin(), left.end(), 0);
   std::array<bool, kCodeCount> taken{};
-  std::array<int, kCodeCount> depth{};
   for (std::uint8_t byte : contents)
     taken[byte] = true;
 
@@ -67,15 +65,10 @@ Bytes PackBlock(std::span<const std::uint8_t> contents) {
     auto freeCode = std::find(taken.begin(), taken.end(), false);
     if (pair.count < kLeastUsefulCount || freeCode == taken.end())
       break;
-    // The reader's expansion stack holds 256 codes; a deeper pair could not be expanded.
-    int pairDepth = std::max({2, 1 + depth[pair.left], depth[pair.right]});
-    if (pairDepth > kStackSize)
-      break;
     auto code = static_cast<std::uint8_t>(freeCode - taken.begin());
     codes = ReplacePair(codes, pair.left, pair.right, code);
     left[code] = static_cast<std::uint8_t>(pair.left);
     right[code] = static_cast<std::uint8_t>(pair.right);
-    depth[code] = pairDepth;
     taken[code] = true;
   }
 
