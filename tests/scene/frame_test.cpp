@@ -231,4 +231,45 @@ TEST_F(FrameTest, SortedFlushOrdersObjectsBillboardsAndSpritesTogether) {
   EXPECT_EQ(drawn, (std::vector<std::string>{"quad", "quad", "quad", "object"}));
 }
 
+TEST_F(FrameTest, ScaledBillboardShrinksWithDistanceAndAPixelOneDoesNot) {
+  struct Case {
+    bool Scaled;
+    float Distance;
+    int Width; // in pixels
+  };
+  // Scaled corners of 0.1 units at distance 10 span 0.1 x 400 / 10 = 4 pixels.
+  const Case cases[] = {{false, 10, 20}, {false, 20, 20}, {true, 10, 4}, {true, 20, 2}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Scaled << " at " << c.Distance);
+    const float size = c.Scaled ? 0.1f : 20.0f;
+    TPVBillboardItem billboard;
+    billboard.Scaled = c.Scaled;
+    billboard.Position = {0, 0, c.Distance, 1};
+    billboard.Vertices = Corners(size, size);
+    Scene->OverlayQueue->AddBillboard(billboard);
+    ClearToBlack();
+    Vexel->Device->BeginScene();
+    Scene->Render(nullptr);
+    Vexel->Device->EndScene();
+    const LitArea lit = LitPixels();
+    EXPECT_EQ(lit.Right - lit.Left, c.Width);
+    EXPECT_EQ(lit.Left, 400) << "anchored at the centre of the view";
+    EXPECT_EQ(lit.Top, 300);
+  }
+}
+
+TEST_F(FrameTest, BillboardBehindTheViewerAppliesItsStatesButIsNotDrawn) {
+  TPVBillboardItem billboard;
+  billboard.BlendMode = 1;
+  billboard.Position = {0, 0, -10, 1};
+  billboard.Vertices = Corners();
+  Scene->OverlayQueue->AddBillboard(billboard);
+  d3d9::StartTrace();
+  Scene->OverlayQueue->Flush(false, MatrixIdentity(), Scene->Viewport);
+  const auto trace = d3d9::TakeTrace();
+  EXPECT_NE(std::find(trace.begin(), trace.end(), RenderState("D3DRS_DESTBLEND", D3DBLEND_ONE)),
+            trace.end());
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), DrawQuad()), 0);
+}
+
 } // namespace

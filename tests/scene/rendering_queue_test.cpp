@@ -185,4 +185,18 @@ TEST_F(RenderingQueueTest, AlphaTestedModeIsSwitchedOffForTheNextModeAndAtTheEnd
   EXPECT_EQ(enabled, 0u);
 }
 
+TEST_F(RenderingQueueTest, SpriteCoversTheCornersOffsetFromItsPositionWithoutHalfPixelShift) {
+  ClearToBlack();
+  Scene->AddSprite(Vec2(10, 20), Corners(30, 5), nullptr, 0, false, true, 0);
+  Vexel->Device->BeginScene();
+  Scene->Render(nullptr);
+  Vexel->Device->EndScene();
+  const LitArea lit = LitPixels();
+  EXPECT_EQ(lit.Left, 10);
+  EXPECT_EQ(lit.Top, 20);
+  EXPECT_EQ(lit.Right, 40);
+  EXPECT_EQ(lit.Bottom, 25);
+  EXPECT_EQ(lit.Count, 150);
+}
+
 } // namespace

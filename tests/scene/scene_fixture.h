@@ -70,6 +70,36 @@ protected:
     return line;
   }
 
+  // The colour channels of the back buffer's pixels that are not black, as (x, y) bounds and a
+  // count; the device is cleared to black first by ClearToBlack.
+  struct LitArea {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0; // right and bottom exclusive
+    int Count = 0;
+  };
+
+  void ClearToBlack() { Scene->Clear(D3DCLEAR_TARGET, ARGB(255, 0, 0, 0), 1, 0); }
+
+  LitArea LitPixels() {
+    LitArea area{800, 600, 0, 0, 0};
+    IDirect3DSurface9 *surface = Vexel->GetBackBuffer(0);
+    D3DLOCKED_RECT locked{};
+    if (!surface || surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) != D3D_OK)
+      return {};
+    for (int y = 0; y < 600; ++y) {
+      const auto *row = reinterpret_cast<const std::uint32_t *>(
+          static_cast<const char *>(locked.pBits) + static_cast<std::ptrdiff_t>(y) * locked.Pitch);
+      for (int x = 0; x < 800; ++x) {
+        if ((row[x] & 0xFFFFFFu) == 0)
+          continue;
+        ++area.Count;
+        area.Left = std::min(area.Left, x), area.Top = std::min(area.Top, y);
+        area.Right = std::max(area.Right, x + 1), area.Bottom = std::max(area.Bottom, y + 1);
+      }
+    }
+    surface->UnlockRect();
+    return area;
+  }
+
   static std::array<TPVVertex, 4> Corners(float Width = 10, float Height = 10) {
     const D3DCOLOR white = ARGB(255, 255, 255, 255);
     return {PVVertex(0, 0, white, 0, 0), PVVertex(Width, 0, white, 1, 0),
