@@ -1,0 +1,30 @@
+// A form with a device component on it, as the saver's form resource makes it: the component is
+// owned by the form and loaded once its properties are set.
+#pragma once
+
+#include "device/zq_vexel.h"
+#include "tests/device/device_fixture.h"
+
+namespace device_test {
+
+class VexelTest : public DeviceTest {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Makes the form (client area 320 x 240) and the component, and runs the component's Loaded
+  // with these options.
+  void Load(TZQDebugOption options = {zqoDebugMessage, zqoDetailedLog});
+  // The saver's switch to full screen.
+  void ToSaverFullScreen();
+  // Frees the form and with it the component.
+  void FreeForm();
+  // The trace lines that begin with `call`.
+  static std::vector<std::string> Calls(const std::vector<std::string> &trace,
+                                        const std::string &call);
+
+  TForm *form = nullptr;
+  TZQVexel *vexel = nullptr;
+};
+
+} // namespace device_test
