@@ -31,6 +31,14 @@ function(add_folder_tests label)
   gtest_discover_tests(${label}_tests
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS ${label}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;SAYLOOM_SOURCE_DIR=${PROJECT_SOURCE_DIR};SAYLOOM_DIST_DIR=${DIST_DIR};${ARG_ENVIRONMENT}")
+    PROPERTIES LABELS ${label})
+  # The environment is a list, which gtest_discover_tests would flatten into its property list;
+  # it is set by a script that CTest runs after the discovery, on the names the discovery left.
+  set(environment QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
+      SAYLOOM_SOURCE_DIR=${PROJECT_SOURCE_DIR} SAYLOOM_DIST_DIR=${DIST_DIR} ${ARG_ENVIRONMENT})
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${label}_tests_environment.cmake)
+  file(WRITE ${script} "if(${label}_tests_TESTS)\n"
+    "  set_tests_properties(\${${label}_tests_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
