@@ -52,7 +52,6 @@ public:
   // Drops every glyph and makes 256 empty buckets of Value entries; below 1 it raises Exception
   // and keeps the cache as it was.
   void SetCapacity(int Value);
-  void Clear();
   // The key is the code with Font's name, height and style; rendering uses the font selected in
   // the writer's device context, which must be Font.
   void GetGlyph(std::int32_t Code, const TFont &Font, TPVFontCacheData &Glyph);
@@ -66,6 +65,9 @@ public:
   bool GrayLevel = true;
 
 private:
+  // Releases every glyph and bucket; the buckets must be made again before the next lookup, so
+  // only the destructor and SetCapacity call it.
+  void Clear();
   void MoveToFront(int Bucket, int Index);
   void RenderGlyph(TPVFontCacheData &Entry);
   bool RenderPixels(TPVFontCacheData &Entry, DWORD Size);
