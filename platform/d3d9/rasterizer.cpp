@@ -147,16 +147,16 @@ bool SelectsDiffuse(DWORD op, DWORD arg1, DWORD arg2) {
 }
 
 CombineKind ChooseCombine(const DrawState &s) {
-  bool colorModulates = IsTextureTimesDiffuse(s.colorOp, s.colorArg1, s.colorArg2);
-  bool alphaModulates = IsTextureTimesDiffuse(s.alphaOp, s.alphaArg1, s.alphaArg2);
-  if (colorModulates && alphaModulates)
-    return s.hasTexture ? CombineKind::Modulate : CombineKind::Diffuse;
-  bool colorDiffuse = s.colorOp == D3DTOP_DISABLE ||
-                      SelectsDiffuse(s.colorOp, s.colorArg1, s.colorArg2) ||
-                      (!s.hasTexture && colorModulates);
-  bool alphaDiffuse = s.colorOp == D3DTOP_DISABLE ||
-                      SelectsDiffuse(s.alphaOp, s.alphaArg1, s.alphaArg2) ||
-                      (!s.hasTexture && alphaModulates);
+  // With no texture bound the stage gives the diffuse colour.
+  if (!s.hasTexture)
+    return CombineKind::Diffuse;
+  if (IsTextureTimesDiffuse(s.colorOp, s.colorArg1, s.colorArg2) &&
+      IsTextureTimesDiffuse(s.alphaOp, s.alphaArg1, s.alphaArg2))
+    return CombineKind::Modulate;
+  bool colorDiffuse =
+      s.colorOp == D3DTOP_DISABLE || SelectsDiffuse(s.colorOp, s.colorArg1, s.colorArg2);
+  bool alphaDiffuse =
+      s.colorOp == D3DTOP_DISABLE || SelectsDiffuse(s.alphaOp, s.alphaArg1, s.alphaArg2);
   return colorDiffuse && alphaDiffuse ? CombineKind::Diffuse : CombineKind::Generic;
 }
 
@@ -643,14 +643,6 @@ void Shader::Write(std::uint32_t *dst, const std::uint32_t *src, const std::uint
   }
 }
 
-constexpr std::uint32_t kWhiteChunk[kChunk] = {
-    kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite,
-    kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite,
-    kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite,
-    kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite,
-    kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite,
-    kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite};
-
 void Shader::ShadeSpan(int y, int x0, int x1) const {
   std::uint32_t *row = state_.target.pixels + std::ptrdiff_t(y) * state_.target.pitch;
   bool depthUsed = state_.depthTest && state_.depth.values;
@@ -658,8 +650,7 @@ void Shader::ShadeSpan(int y, int x0, int x1) const {
     int n = std::min(kChunk, x1 - x);
     std::uint32_t texels[kChunk], colors[kChunk], combined[kChunk];
     std::uint8_t cover[kChunk];
-    // With no texture bound the stage reads white, so MODULATE gives the diffuse colour.
-    const std::uint32_t *tex = state_.hasTexture ? FetchTexels(x, y, n, texels) : kWhiteChunk;
+    const std::uint32_t *tex = state_.hasTexture ? FetchTexels(x, y, n, texels) : nullptr;
     const std::uint32_t *diffuse = nullptr;
     if (!constantColor_) {
       InterpolateColors(x, y, n, colors);

@@ -80,7 +80,7 @@ PixelStore::PixelStore(UINT width, UINT height, D3DFORMAT format)
   pitch_ = (rowBytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
   bits_.assign(std::size_t(pitch_) * height, 0);
   // 32-bit colour formats are read in place; the others through a decoded copy.
-  if (format != D3DFMT_A8R8G8B8 && !IsDepthFormat(format)) {
+  if (format != D3DFMT_A8R8G8B8 && bytesPerPixel_ > 0 && !IsDepthFormat(format)) {
     decoded_.assign(std::size_t(width) * height, 0);
     RefreshView({0, 0, LONG(width), LONG(height)});
   }

@@ -1,0 +1,104 @@
+#include "tests/d3d9/device_fixture.h"
+
+#include <QImage>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace d3d9_test {
+
+DeviceFixture::DeviceFixture(UINT width, UINT height, bool depth) : width(width), height(height) {
+  d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  parameters.BackBufferWidth = width;
+  parameters.BackBufferHeight = height;
+  parameters.BackBufferFormat = D3DFMT_A8R8G8B8;
+  parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  parameters.Windowed = TRUE;
+  parameters.EnableAutoDepthStencil = depth ? TRUE : FALSE;
+  parameters.AutoDepthStencilFormat = depth ? D3DFMT_D24X8 : D3DFMT_UNKNOWN;
+  if (d3d)
+    d3d->CreateDevice(0, D3DDEVTYPE_HAL, 0, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters,
+                      &device);
+  if (device)
+    device->BeginScene();
+}
+
+DeviceFixture::~DeviceFixture() {
+  if (device) {
+    device->EndScene();
+    device->SetTexture(0, nullptr);
+    device->Release();
+  }
+  if (d3d)
+    d3d->Release();
+  d3d9::ResetAdapterSettings();
+}
+
+IDirect3DTexture9 *DeviceFixture::MakeTexture(UINT w, UINT h, const std::vector<D3DCOLOR> &texels,
+                                              D3DFORMAT format) {
+  IDirect3DTexture9 *texture = nullptr;
+  device->CreateTexture(w, h, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr);
+  D3DLOCKED_RECT locked;
+  texture->LockRect(0, &locked, nullptr, 0);
+  for (UINT y = 0; y < h; ++y)
+    std::memcpy(static_cast<std::uint8_t *>(locked.pBits) + y * locked.Pitch, &texels[y * w],
+                w * 4);
+  texture->UnlockRect(0);
+  return texture;
+}
+
+void DeviceFixture::DrawQuad(float left, float top, float right, float bottom, D3DCOLOR color,
+                             float u0, float v0, float u1, float v1) {
+  SpriteVertex quad[4] = {{left, top, 0, 0.5f, color, 0, u0, v0},
+                          {right, top, 0, 0.5f, color, 0, u1, v0},
+                          {left, bottom, 0, 0.5f, color, 0, u0, v1},
+                          {right, bottom, 0, 0.5f, color, 0, u1, v1}};
+  device->SetFVF(kSpriteFvf);
+  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SpriteVertex));
+}
+
+std::vector<D3DCOLOR> DeviceFixture::ReadBackBuffer() {
+  IDirect3DSurface9 *surface = nullptr;
+  device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface);
+  D3DLOCKED_RECT locked;
+  surface->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+  std::vector<D3DCOLOR> pixels(width * height);
+  for (UINT y = 0; y < height; ++y)
+    std::memcpy(&pixels[y * width], static_cast<std::uint8_t *>(locked.pBits) + y * locked.Pitch,
+                width * 4);
+  surface->UnlockRect();
+  surface->Release();
+  return pixels;
+}
+
+D3DCOLOR DeviceFixture::Pixel(int x, int y) { return ReadBackBuffer()[y * width + x]; }
+
+std::string CompareWithGolden(const std::string &name, const std::vector<D3DCOLOR> &pixels,
+                              int width, int height) {
+  const char *source = std::getenv("SAYLOOM_SOURCE_DIR");
+  std::string folder = source ? std::string(source) + "/tests/d3d9/golden" : D3D9_GOLDEN_DIR;
+  std::string path = folder + "/" + name + ".png";
+  QImage picture(width, height, QImage::Format_ARGB32);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(picture.scanLine(y), &pixels[y * width], width * 4);
+  const char *update = std::getenv("SAYLOOM_UPDATE_GOLDEN");
+  if (update && std::string(update) == "1")
+    return picture.save(QString::fromStdString(path)) ? "" : "cannot write " + path;
+  QImage golden(QString::fromStdString(path));
+  if (golden.isNull())
+    return "no golden picture " + path + " (run with SAYLOOM_UPDATE_GOLDEN=1 and look at it)";
+  golden = golden.convertToFormat(QImage::Format_ARGB32);
+  if (golden.size() != picture.size())
+    return "size differs from " + path;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (golden.pixel(x, y) != picture.pixel(x, y)) {
+        char text[128];
+        std::snprintf(text, sizeof text, "pixel (%d, %d) is %08X, golden %08X", x, y,
+                      unsigned(picture.pixel(x, y)), unsigned(golden.pixel(x, y)));
+        return text;
+      }
+  return "";
+}
+
+} // namespace d3d9_test

@@ -1,0 +1,310 @@
+#include "platform/d3d9/rasterizer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "tests/d3d9/device_fixture.h"
+
+namespace {
+
+using d3d9_test::CompareWithGolden;
+using d3d9_test::DeviceFixture;
+
+// A texture whose every texel differs: red counts columns, green counts rows.
+std::vector<D3DCOLOR> Ramp(UINT width, UINT height, DWORD alpha = 255) {
+  std::vector<D3DCOLOR> texels;
+  for (UINT y = 0; y < height; ++y)
+    for (UINT x = 0; x < width; ++x)
+      texels.push_back(D3DCOLOR_ARGB(alpha, 40 + x * 200 / width, 40 + y * 200 / height, 160));
+  return texels;
+}
+
+void SetBlend(IDirect3DDevice9 *device, D3DBLEND src, D3DBLEND dest) {
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetRenderState(D3DRS_SRCBLEND, src);
+  device->SetRenderState(D3DRS_DESTBLEND, dest);
+}
+
+void UseModulate(IDirect3DDevice9 *device) {
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+}
+
+void DrawTextured1To1(DeviceFixture &f) {
+  IDirect3DTexture9 *texture = f.MakeTexture(8, 8, Ramp(8, 8));
+  f.device->SetTexture(0, texture);
+  f.DrawQuad(4, 4, 12, 12, 0xFFFFFFFF);
+  f.device->SetTexture(0, nullptr);
+  texture->Release();
+}
+
+void DrawPartlyOffScreen(DeviceFixture &f) {
+  IDirect3DTexture9 *texture = f.MakeTexture(8, 8, Ramp(8, 8));
+  f.device->SetTexture(0, texture);
+  f.DrawQuad(-4, -3, 4, 5, 0xFFFFFFFF);
+  f.DrawQuad(10, 11, 18, 19, 0xFFFFFFFF);
+  f.device->SetTexture(0, nullptr);
+  texture->Release();
+}
+
+// Rows are source factors, columns destination factors, each a 4 x 4 cell over a background
+// whose colour and alpha vary, drawn with a source whose colour and alpha vary as well.
+void DrawBlendFactors(DeviceFixture &f) {
+  const D3DBLEND factors[] = {D3DBLEND_ZERO,        D3DBLEND_ONE,         D3DBLEND_SRCCOLOR,
+                              D3DBLEND_INVSRCCOLOR, D3DBLEND_SRCALPHA,    D3DBLEND_INVSRCALPHA,
+                              D3DBLEND_DESTALPHA,   D3DBLEND_INVDESTALPHA};
+  std::vector<D3DCOLOR> background, source;
+  for (int i = 0; i < 16; ++i) {
+    background.push_back(D3DCOLOR_ARGB(i * 17, 200, 120 + i * 8, 60));
+    source.push_back(D3DCOLOR_ARGB(255 - i * 17, 30 + i * 12, 90, 250 - i * 10));
+  }
+  IDirect3DTexture9 *back = f.MakeTexture(4, 4, background);
+  IDirect3DTexture9 *front = f.MakeTexture(4, 4, source);
+  for (int row = 0; row < 8; ++row)
+    for (int column = 0; column < 8; ++column) {
+      float x = column * 4.0f, y = row * 4.0f;
+      f.device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+      f.device->SetTexture(0, back);
+      f.DrawQuad(x, y, x + 4, y + 4, 0xFFFFFFFF);
+      SetBlend(f.device, factors[row], factors[column]);
+      f.device->SetTexture(0, front);
+      f.DrawQuad(x, y, x + 4, y + 4, 0xFFFFFFFF);
+    }
+  f.device->SetTexture(0, nullptr);
+  back->Release();
+  front->Release();
+}
+
+void DrawScaled(DeviceFixture &f, D3DTEXTUREFILTERTYPE filter) {
+  const std::vector<D3DCOLOR> checker = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF,
+                                         0xFF000000, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF,
+                                         0xFF808080, 0xFF400000, 0xFF004000, 0xFF000040,
+                                         0xFFC0C0C0, 0xFF204080, 0xFF804020, 0xFF408020};
+  IDirect3DTexture9 *texture = f.MakeTexture(4, 4, checker);
+  f.device->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
+  f.device->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
+  f.device->SetTexture(0, texture);
+  f.DrawQuad(0, 0, 16, 16, 0xFFFFFFFF);
+  // The same texture shrunk to half its size.
+  f.DrawQuad(18, 0, 20, 2, 0xFFFFFFFF);
+  f.device->SetTexture(0, nullptr);
+  texture->Release();
+}
+
+void DrawUntextured(DeviceFixture &f) {
+  d3d9_test::SpriteVertex quad[4] = {{1, 1, 0, 0.5f, 0xFFFF0000, 0, 0, 0},
+                                     {15, 1, 0, 0.5f, 0xFF00FF00, 0, 0, 0},
+                                     {1, 15, 0, 0.5f, 0xFF0000FF, 0, 0, 0},
+                                     {15, 15, 0, 0.5f, 0xFFFFFFFF, 0, 0, 0}};
+  f.device->SetFVF(d3d9_test::kSpriteFvf);
+  f.device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof quad[0]);
+  UseModulate(f.device);
+  SetBlend(f.device, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+  f.DrawQuad(17, 2, 23, 14, D3DCOLOR_ARGB(128, 255, 255, 0));
+}
+
+struct PictureCase {
+  const char *name;
+  UINT width;
+  UINT height;
+  std::function<void(DeviceFixture &)> draw;
+};
+
+void PrintTo(const PictureCase &c, std::ostream *out) { *out << c.name; }
+
+class Pictures : public testing::TestWithParam<PictureCase> {};
+
+TEST_P(Pictures, MatchTheLookedAtGolden) {
+  const PictureCase &c = GetParam();
+  DeviceFixture f(c.width, c.height);
+  f.device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 16, 24, 32), 1.0f, 0);
+  c.draw(f);
+  EXPECT_EQ(CompareWithGolden(c.name, f.ReadBackBuffer(), int(c.width), int(c.height)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rasterizer, Pictures,
+    testing::Values(PictureCase{"textured_quad_1to1", 16, 16, DrawTextured1To1},
+                    PictureCase{"quad_partly_off_screen", 16, 16, DrawPartlyOffScreen},
+                    PictureCase{"blend_factors", 32, 32, DrawBlendFactors},
+                    PictureCase{"scaled_point", 24, 16,
+                                [](DeviceFixture &f) { DrawScaled(f, D3DTEXF_POINT); }},
+                    PictureCase{"scaled_linear", 24, 16,
+                                [](DeviceFixture &f) { DrawScaled(f, D3DTEXF_LINEAR); }},
+                    PictureCase{"untextured_quad", 24, 16, DrawUntextured}),
+    [](const testing::TestParamInfo<PictureCase> &info) { return std::string(info.param.name); });
+
+TEST(Rasterizer, PutsTexelIOnPixelIForAOneToOneQuad) {
+  DeviceFixture f(16, 16);
+  std::vector<D3DCOLOR> texels = Ramp(8, 8);
+  DrawTextured1To1(f);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      ASSERT_EQ(f.Pixel(4 + x, 4 + y), texels[y * 8 + x]) << x << ", " << y;
+  EXPECT_EQ(f.Pixel(3, 4), 0u);
+  EXPECT_EQ(f.Pixel(12, 4), 0u);
+}
+
+// Quads and triangles that share edges cover every pixel once: additive drawing of ones shows
+// no pixel twice and none missing.
+TEST(Rasterizer, CoversSharedEdgesExactlyOnce) {
+  struct Case {
+    float left, top, right, bottom;
+  };
+  const Case quads[] = {
+      {0, 0, 5, 5}, {5, 0, 9.5f, 5}, {0, 5, 9.5f, 7.25f}, {0.5f, 7.25f, 9.5f, 12}};
+  DeviceFixture f(12, 12);
+  SetBlend(f.device, D3DBLEND_ONE, D3DBLEND_ONE);
+  for (const Case &q : quads)
+    f.DrawQuad(q.left, q.top, q.right, q.bottom, D3DCOLOR_ARGB(1, 1, 1, 1));
+  // A fan of four triangles around one centre, off the pixel grid.
+  d3d9_test::SpriteVertex fan[6] = {
+      {10.3f, 3.7f, 0, 1, 0x01010101, 0, 0, 0}, {9.5f, 0, 0, 1, 0x01010101, 0, 0, 0},
+      {12, 0, 0, 1, 0x01010101, 0, 0, 0},       {12, 12, 0, 1, 0x01010101, 0, 0, 0},
+      {9.5f, 12, 0, 1, 0x01010101, 0, 0, 0},    {9.5f, 0, 0, 1, 0x01010101, 0, 0, 0}};
+  f.device->SetFVF(d3d9_test::kSpriteFvf);
+  f.device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 4, fan, sizeof fan[0]);
+  std::vector<D3DCOLOR> pixels = f.ReadBackBuffer();
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 12; ++x) {
+      // Pixel column 0 has its centre left of 0.5 in the last row band, so it stays empty there.
+      D3DCOLOR expected = (x == 0 && y >= 8) ? 0u : 0x01010101u;
+      ASSERT_EQ(pixels[y * 12 + x], expected) << x << ", " << y;
+    }
+}
+
+TEST(Rasterizer, CullsCounterClockwiseTrianglesByDefault) {
+  DeviceFixture f(8, 8);
+  f.DrawQuad(6, 1, 2, 5, 0xFFFFFFFF); // mirrored: right before left
+  EXPECT_EQ(f.Pixel(4, 3), 0u);
+  f.device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  f.DrawQuad(6, 1, 2, 5, 0xFFFFFFFF);
+  EXPECT_EQ(f.Pixel(4, 3), 0xFFFFFFFFu);
+  EXPECT_EQ(f.Pixel(6, 3), 0u);
+}
+
+TEST(Rasterizer, ClipsToTheViewport) {
+  DeviceFixture f(8, 8);
+  D3DVIEWPORT9 viewport = {2, 3, 4, 2, 0, 1};
+  f.device->SetViewport(&viewport);
+  f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1, 0);
+  f.DrawQuad(-10, -10, 20, 20, 0xFFFFFFFF);
+  std::vector<D3DCOLOR> pixels = f.ReadBackBuffer();
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      bool inside = x >= 2 && x < 6 && y >= 3 && y < 5;
+      ASSERT_EQ(pixels[y * 8 + x], inside ? 0xFFFFFFFFu : 0u) << x << ", " << y;
+    }
+}
+
+TEST(Rasterizer, AlphaTestDiscardsTexelsAtOrBelowTheReference) {
+  DeviceFixture f(4, 1);
+  IDirect3DTexture9 *texture =
+      f.MakeTexture(4, 1, {0x00FF0000, 0x01FF0000, 0x80FF0000, 0xFFFF0000});
+  f.device->SetTexture(0, texture);
+  f.device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  f.device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+  f.device->SetRenderState(D3DRS_ALPHAREF, 1);
+  f.DrawQuad(0, 0, 4, 1, 0xFFFFFFFF);
+  EXPECT_EQ(f.ReadBackBuffer(), (std::vector<D3DCOLOR>{0, 0, 0x80FF0000, 0xFFFF0000}));
+  texture->Release();
+}
+
+TEST(Rasterizer, DepthTestHidesFartherQuadsAndWritesDepth) {
+  DeviceFixture f(4, 4, true);
+  f.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+  auto quad = [&](float z, D3DCOLOR color) {
+    d3d9_test::SpriteVertex v[4] = {{0, 0, z, 1, color, 0, 0, 0},
+                                    {4, 0, z, 1, color, 0, 0, 0},
+                                    {0, 4, z, 1, color, 0, 0, 0},
+                                    {4, 4, z, 1, color, 0, 0, 0}};
+    f.device->SetFVF(d3d9_test::kSpriteFvf);
+    f.device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof v[0]);
+  };
+  quad(0.25f, 0xFF00FF00);
+  quad(0.5f, 0xFFFF0000);
+  EXPECT_EQ(f.Pixel(1, 1), 0xFF00FF00u);
+  f.device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+  f.device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+  quad(0.75f, 0xFF0000FF);
+  EXPECT_EQ(f.Pixel(1, 1), 0xFF0000FFu);
+  f.device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+  quad(0.3f, 0xFFFFFFFF);
+  EXPECT_EQ(f.Pixel(1, 1), 0xFF0000FFu) << "the depth of the first quad stays";
+}
+
+TEST(Rasterizer, BlendsWithTheDocumentedRounding) {
+  DeviceFixture f(1, 1);
+  f.device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 10, 200, 255), 1, 0);
+  UseModulate(f.device);
+  SetBlend(f.device, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+  f.DrawQuad(0, 0, 1, 1, D3DCOLOR_ARGB(102, 255, 100, 0));
+  auto mul = [](DWORD a, DWORD b) { return (a * b + 127) / 255; };
+  D3DCOLOR expected = D3DCOLOR_ARGB(mul(102, 102) + mul(255, 153), mul(255, 102) + mul(10, 153),
+                                    mul(100, 102) + mul(200, 153), mul(0, 102) + mul(255, 153));
+  EXPECT_EQ(f.Pixel(0, 0), expected);
+}
+
+// Pixels stored in each texture format come out of the sampler as their A8R8G8B8 colour.
+TEST(Rasterizer, SamplesEveryTextureFormatAsItsColour) {
+  struct Case {
+    D3DFORMAT format;
+    std::uint16_t stored16;
+    std::uint32_t stored32;
+    D3DCOLOR expected;
+  };
+  const Case cases[] = {
+      {D3DFMT_A8R8G8B8, 0, 0x80402010, 0x80402010}, {D3DFMT_X8R8G8B8, 0, 0x00402010, 0xFF402010},
+      {D3DFMT_A4R4G4B4, 0x8F41, 0, 0x88FF4411},     {D3DFMT_A1R5G5B5, 0x7C00, 0, 0x00FF0000},
+      {D3DFMT_R5G6B5, 0xFFFF, 0, 0xFFFFFFFF},       {D3DFMT_R5G6B5, 0x8000, 0, 0xFF830000},
+  };
+  for (const Case &c : cases) {
+    DeviceFixture f(1, 1);
+    IDirect3DTexture9 *texture = nullptr;
+    ASSERT_EQ(f.device->CreateTexture(1, 1, 1, 0, c.format, D3DPOOL_MANAGED, &texture, nullptr),
+              D3D_OK);
+    D3DLOCKED_RECT locked;
+    texture->LockRect(0, &locked, nullptr, 0);
+    if (c.stored16)
+      std::memcpy(locked.pBits, &c.stored16, 2);
+    else
+      std::memcpy(locked.pBits, &c.stored32, 4);
+    texture->UnlockRect(0);
+    f.device->SetTexture(0, texture);
+    f.device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    f.DrawQuad(0, 0, 1, 1, 0xFFFFFFFF);
+    EXPECT_EQ(f.Pixel(0, 0), c.expected) << "format " << c.format;
+    f.device->SetTexture(0, nullptr);
+    texture->Release();
+  }
+}
+
+TEST(Rasterizer, WrapsTextureCoordinatesBeyondOne) {
+  DeviceFixture f(8, 1);
+  IDirect3DTexture9 *texture = f.MakeTexture(2, 1, {0xFF111111, 0xFF222222});
+  f.device->SetTexture(0, texture);
+  f.DrawQuad(0, 0, 8, 1, 0xFFFFFFFF, -1, 0, 3, 1);
+  std::vector<D3DCOLOR> expected;
+  for (int i = 0; i < 4; ++i) {
+    expected.push_back(0xFF111111);
+    expected.push_back(0xFF222222);
+  }
+  EXPECT_EQ(f.ReadBackBuffer(), expected);
+  texture->Release();
+}
+
+TEST(Rasterizer, DrawsNothingForVerticesFarOffOrNotANumber) {
+  DeviceFixture f(4, 4);
+  f.DrawQuad(0, 0, 1e30f, 4, 0xFFFFFFFF);
+  f.DrawQuad(0, 0, 4, std::nanf(""), 0xFFFFFFFF);
+  EXPECT_EQ(f.Pixel(1, 1), 0u);
+}
+
+} // namespace
