@@ -13,9 +13,17 @@
 
 namespace {
 
+// The input file of this process, removed when the fuzzer ends.
+struct InputFile {
+  ~InputFile() { DeleteFile(Name); }
+  // In memory where possible: every rewrite is flushed to disk.
+  const AnsiString Name = (DirectoryExists("/dev/shm") ? "/dev/shm/" : "") +
+                          AnsiString("ini_input_") + std::to_string(getpid()) + ".ini";
+};
+
 const AnsiString &InputFileName() {
-  static const AnsiString name = "ini_input_" + std::to_string(getpid()) + ".ini";
-  return name;
+  static const InputFile file;
+  return file.Name;
 }
 
 void WriteInput(const std::uint8_t *data, std::size_t size) {

@@ -13,9 +13,16 @@
 
 namespace {
 
+// The input file of this process, removed when the fuzzer ends.
+struct InputFile {
+  ~InputFile() { DeleteFile(Name); }
+  const AnsiString Name = (DirectoryExists("/dev/shm") ? "/dev/shm/" : "") +
+                          AnsiString("record_input_") + std::to_string(getpid()) + ".dat";
+};
+
 const AnsiString &InputFileName() {
-  static const AnsiString name = "record_input_" + std::to_string(getpid()) + ".dat";
-  return name;
+  static const InputFile file;
+  return file.Name;
 }
 
 void WriteInput(const std::uint8_t *data, std::size_t size) {
