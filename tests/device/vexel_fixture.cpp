@@ -2,6 +2,8 @@
 
 #include "platform/d3d9/call_trace.h"
 
+#include <fstream>
+
 namespace device_test {
 
 void VexelTest::SetUp() {
@@ -38,6 +40,31 @@ void VexelTest::FreeForm() {
   form = nullptr;
   vexel = nullptr;
   freed->Free();
+}
+
+std::unique_ptr<TZQTexture> VexelTest::NewTexture(const std::vector<D3DFORMAT> &formats,
+                                                  D3DPOOL pool) {
+  return std::make_unique<TZQTexture>(vexel, formats, 0, pool, 0, "");
+}
+
+DWORD VexelTest::PixelAt(TZQTexture &texture, int x, int y) {
+  D3DLOCKED_RECT locked{};
+  RECT pixel{x, y, x + 1, y + 1};
+  if (texture.LockRect(0, pixel, D3DLOCK_READONLY, locked) != D3D_OK)
+    return 0xDEADBEEF;
+  DWORD value = 0;
+  for (UINT i = 0; i < texture.BytesPerPixel; ++i)
+    value |= static_cast<DWORD>(static_cast<const std::uint8_t *>(locked.pBits)[i]) << (8 * i);
+  texture.UnlockRect();
+  return value;
+}
+
+AnsiString VexelTest::WriteFile(const std::string &name, const std::vector<std::uint8_t> &bytes) {
+  std::filesystem::path path = folder / name;
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char *>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  return win32::Utf8ToCp932(path.string());
 }
 
 std::vector<std::string> VexelTest::Calls(const std::vector<std::string> &trace,

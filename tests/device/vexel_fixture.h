@@ -2,6 +2,7 @@
 // owned by the form and loaded once its properties are set.
 #pragma once
 
+#include "device/texture.h"
 #include "device/zq_vexel.h"
 #include "tests/device/device_fixture.h"
 
@@ -22,6 +23,15 @@ protected:
   // The trace lines that begin with `call`.
   static std::vector<std::string> Calls(const std::vector<std::string> &trace,
                                         const std::string &call);
+
+  // A texture on the component's device as the saver makes them (managed pool, full chain).
+  std::unique_ptr<TZQTexture>
+  NewTexture(const std::vector<D3DFORMAT> &formats = AlphaTextureFormats,
+             D3DPOOL pool = D3DPOOL_MANAGED);
+  // The raw pixel (x, y) of level 0, read through a read-only lock.
+  static DWORD PixelAt(TZQTexture &texture, int x, int y);
+  // Writes `bytes` to a file of the test's folder and returns its name (code page 932).
+  AnsiString WriteFile(const std::string &name, const std::vector<std::uint8_t> &bytes);
 
   TForm *form = nullptr;
   TZQVexel *vexel = nullptr;
