@@ -272,4 +272,45 @@ TEST_F(FrameTest, BillboardBehindTheViewerAppliesItsStatesButIsNotDrawn) {
   EXPECT_EQ(std::count(trace.begin(), trace.end(), DrawQuad()), 0);
 }
 
+TEST_F(FrameTest, ObjectKeysFollowTheDepthModeOfTheirMesh) {
+  TPVMesh mesh;
+  mesh.Vexel = Vexel;
+  mesh.Sphere = {0, 0, 10, 5};
+  mesh.BoxMin = Vec3(0, 0, 8);
+  mesh.BoxMax = Vec3(0, 0, 14);
+  TPVFrame frames[4];
+  for (BYTE mode = 0; mode < 4; ++mode) {
+    frames[mode].Mesh = &mesh;
+    frames[mode].DepthMode = mode;
+    Scene->SortedQueue->AddObject(&frames[mode]);
+  }
+  Scene->SortedQueue->SortByDepth();
+  const auto &keys = Scene->SortedQueue->Keys;
+  const auto &order = Scene->SortedQueue->Order;
+  // Centre 10, half the box depth 3: far side 13, near side 7, unknown mode 0.
+  EXPECT_EQ(std::vector<float>(keys.begin(), keys.begin() + 4), (std::vector<float>{13, 10, 7, 0}));
+  EXPECT_EQ(std::vector<std::int32_t>(order.begin(), order.begin() + 4),
+            (std::vector<std::int32_t>{1, 0, 2, 3}));
+  Scene->SortedQueue->ObjectCount = 0;
+}
+
+TEST_F(FrameTest, BillboardOnAFrameIsPlacedByTheFramesWorld) {
+  TPVFrame root, holder;
+  holder.Local = Translation(0, 0, 10);
+  AttachFrame(&holder, &root);
+  TPVBillboardItem billboard;
+  billboard.Frame = &holder;
+  billboard.Position = {0, 0, 0, 1};
+  billboard.Vertices = Corners();
+  Scene->SortedQueue->AddBillboard(billboard);
+  billboard.Frame = nullptr;
+  Scene->SortedQueue->AddBillboard(billboard);
+  Scene->SortedQueue->SortByDepth();
+  EXPECT_TRUE(holder.Valid);
+  EXPECT_EQ(Scene->SortedQueue->Billboards[0].Position.W, 10);
+  EXPECT_EQ(Scene->SortedQueue->Billboards[1].Position.W, 0) << "at the viewer: no slot";
+  EXPECT_EQ(Scene->SortedQueue->VisibleBillboards, 1);
+  Scene->SortedQueue->BillboardCount = 0;
+}
+
 } // namespace
