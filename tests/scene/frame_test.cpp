@@ -84,6 +84,11 @@ TEST_F(FrameTest, VisibilityHidesTheSubtreeOrOnlyTheFrame) {
   Scene->Render(nullptr);
   EXPECT_EQ(draws, 1);
   EXPECT_EQ(QueuedObjects(), 0);
+
+  // A render given the root collects and draws the whole tree.
+  root.Visibility = PVShown;
+  Scene->Render(&root);
+  EXPECT_EQ(draws, 3);
 }
 
 TEST_F(FrameTest, ChildlessFrameWithNothingToDrawGetsNoMatrices) {
