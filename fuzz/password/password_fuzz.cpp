@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -15,7 +16,8 @@ namespace {
 
 // The input file of this process, removed when the fuzzer ends.
 struct InputFile {
-  ~InputFile() { DeleteFile(Name); }
+  // Removed without the code page conversion, whose converters are gone by then.
+  ~InputFile() { std::filesystem::remove(std::string(Name)); }
   const AnsiString Name = (DirectoryExists("/dev/shm") ? "/dev/shm/" : "") +
                           AnsiString("record_input_") + std::to_string(getpid()) + ".dat";
 };
