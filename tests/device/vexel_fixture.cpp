@@ -47,7 +47,7 @@ std::unique_ptr<TZQTexture> VexelTest::NewTexture(const std::vector<D3DFORMAT> &
   return std::make_unique<TZQTexture>(vexel, formats, 0, pool, 0, "");
 }
 
-DWORD VexelTest::PixelAt(TZQTexture &texture, int x, int y) {
+DWORD PixelAt(TZQTexture &texture, int x, int y) {
   D3DLOCKED_RECT locked{};
   RECT pixel{x, y, x + 1, y + 1};
   if (texture.LockRect(0, pixel, D3DLOCK_READONLY, locked) != D3D_OK)

@@ -8,6 +8,9 @@
 
 namespace device_test {
 
+// The raw pixel (x, y) of level 0, read through a read-only lock.
+DWORD PixelAt(TZQTexture &texture, int x, int y);
+
 class VexelTest : public DeviceTest {
 protected:
   void SetUp() override;
@@ -28,8 +31,6 @@ protected:
   std::unique_ptr<TZQTexture>
   NewTexture(const std::vector<D3DFORMAT> &formats = AlphaTextureFormats,
              D3DPOOL pool = D3DPOOL_MANAGED);
-  // The raw pixel (x, y) of level 0, read through a read-only lock.
-  static DWORD PixelAt(TZQTexture &texture, int x, int y);
   // Writes `bytes` to a file of the test's folder and returns its name (code page 932).
   AnsiString WriteFile(const std::string &name, const std::vector<std::uint8_t> &bytes);
 
