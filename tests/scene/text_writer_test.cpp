@@ -290,8 +290,9 @@ TEST_F(RealFontTextWriterTest, DrawsAProverbLikeTheGoldenPicture) {
 
   std::filesystem::path Golden =
       std::filesystem::path(__FILE__).parent_path() / "golden/proverb.png";
-  if (std::getenv("SAYLOOM_UPDATE_GOLDEN") != nullptr)
+  if (std::getenv("SAYLOOM_UPDATE_GOLDEN") != nullptr) {
     ASSERT_TRUE(Picture.save(QString::fromStdString(Golden.string())));
+  }
   QImage Expected(QString::fromStdString(Golden.string()));
   ASSERT_FALSE(Expected.isNull()) << Golden;
   EXPECT_EQ(Picture, Expected.convertToFormat(QImage::Format_Grayscale8));

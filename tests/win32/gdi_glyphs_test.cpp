@@ -107,8 +107,9 @@ TEST(GdiGlyphs, GrayBitmapHasAlignedRowsOfLevelsUpTo64) {
     for (UINT x = 0; x < rowBytes; ++x) {
       unsigned char level = bitmap[y * rowBytes + x];
       ASSERT_LE(level, 64);
-      if (x >= metrics.gmBlackBoxX)
+      if (x >= metrics.gmBlackBoxX) {
         ASSERT_EQ(level, 0) << "padding of row " << y;
+      }
       fullPixels += level == 64;
     }
   }
