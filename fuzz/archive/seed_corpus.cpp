@@ -1,5 +1,6 @@
 // Writes the seed corpus of the archive fuzzer into the folder given as its argument: stored and
-// packed archives of several entries, multi-block packing and the hand-coded pair table.
+// packed archives of several entries, multi-block packing and the hand-coded pair table, and
+// packed bytes on their own behind their expanded size.
 #include "tools/vla_writer/vla_writer.h"
 
 #include <fstream>
@@ -47,5 +48,13 @@ int main(int argc, char **argv) {
   Bytes table = {255, 128, 198, 65, 66, 182, 3, 0, 0, 0, 200, 200, 67};
   Save(folder, "pair_table.vla",
        vla_writer::LayOutArchive(vla_writer::kPackedFlag, {{"Flickett.bmp", table, 5}}));
+
+  Bytes expandPicture = {0xB8, 0x0B, 0, 0}; // 3000
+  Bytes packedPicture = vla_writer::PackBytePairs(large, 1024);
+  expandPicture.insert(expandPicture.end(), packedPicture.begin(), packedPicture.end());
+  Save(folder, "picture.bpe", expandPicture);
+  Bytes expandTable = {5, 0, 0, 0};
+  expandTable.insert(expandTable.end(), table.begin(), table.end());
+  Save(folder, "pair_table.bpe", expandTable);
   return 0;
 }
