@@ -100,13 +100,6 @@ void DetailLog(const AnsiString &Msg) {
     DebugLog(Msg);
 }
 
-void DetailLogNoThrow(const AnsiString &Msg) {
-  try {
-    DetailLog(Msg);
-  } catch (const EInOutError &) {
-  }
-}
-
 AnsiString D3DErrorName(std::int32_t Result) {
   for (const NamedResult &named : kResultNames)
     if (named.Code == Result)

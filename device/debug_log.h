@@ -44,8 +44,6 @@ AnsiString DebugLogPath();
 void DebugLog(const AnsiString &Msg);
 // DebugLog while DetailedLog is on.
 void DetailLog(const AnsiString &Msg);
-// The same lines for code that must not throw (destructors): a failed write is dropped.
-void DetailLogNoThrow(const AnsiString &Msg);
 
 AnsiString D3DErrorName(std::int32_t Result);
 
