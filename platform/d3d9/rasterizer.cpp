@@ -1,10 +1,10 @@
 #include "platform/d3d9/rasterizer.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include "platform/d3d9/pixel_kernels.h"
 
 namespace d3d9 {
 namespace {
@@ -23,8 +23,6 @@ constexpr std::int64_t kTexelNudge = 1 << 12;
 
 constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 
-std::uint32_t Mul255(std::uint32_t a, std::uint32_t b) { return (a * b + 127) / 255; }
-
 std::uint32_t Channel(std::uint32_t color, int shift) { return (color >> shift) & 0xFF; }
 
 std::uint32_t Pack(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
@@ -37,17 +35,6 @@ template <class Op> std::uint32_t PerChannel(std::uint32_t x, std::uint32_t y, O
 }
 
 std::uint32_t ReplicateAlpha(std::uint32_t color) { return (color >> 24) * 0x01010101u; }
-
-// x * y / 255 with the device's rounding, (x * y + 127) / 255, on eight 16-bit lanes.
-__m128i MulUn8(__m128i x, __m128i y) {
-  __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128));
-  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-}
-
-__m128i AlphaLanes(__m128i pixels16) {
-  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels16, _MM_SHUFFLE(3, 3, 3, 3)),
-                             _MM_SHUFFLE(3, 3, 3, 3));
-}
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
   return a >= 0 ? a / b : -((-a + b - 1) / b);
@@ -126,6 +113,8 @@ private:
   std::int64_t vLimit_;
   CombineKind combine_;
   WriteKind write_;
+  // Texture times one colour blended over the target, in one pass.
+  bool fusedModulateOver_;
 };
 
 DWORD StageArg(DWORD arg) {
@@ -201,13 +190,16 @@ Shader::Shader(const DrawState &state, const ScreenVertex *const (&v)[3], const 
   vLimit_ = std::int64_t(texH) << 32;
   combine_ = ChooseCombine(state);
   write_ = ChooseWrite(state);
+  fusedModulateOver_ = combine_ == CombineKind::Modulate && constantColor_ && color_ != kWhite &&
+                       write_ == WriteKind::Over && !state.alphaTest &&
+                       !(state.depthTest && state.depth.values);
 }
 
 // 32.32 fixed point of a texel coordinate or step; a value too large to wrap sensibly (beyond
 // a billion texels, or not a number) counts as 0.
 std::int64_t Fixed(double value) {
   double scaled = value * kTexelOne;
-  return std::abs(scaled) < 4e18 ? std::llround(scaled) : 0;
+  return std::abs(scaled) < 4e18 ? std::llrint(scaled) : 0;
 }
 
 std::int64_t ToTexelFixed(double coordinate) { return Fixed(coordinate) + kTexelNudge; }
@@ -318,21 +310,6 @@ void Shader::InterpolateColors(int x, int y, int n, std::uint32_t *out) const {
   }
 }
 
-// src = tex * color per channel, four pixels at a time.
-void ModulateConstant(const std::uint32_t *tex, std::uint32_t color, int n, std::uint32_t *out) {
-  __m128i zero = _mm_setzero_si128();
-  __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(color)), zero);
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i *>(tex + i));
-    __m128i lo = MulUn8(_mm_unpacklo_epi8(t, zero), c16);
-    __m128i hi = MulUn8(_mm_unpackhi_epi8(t, zero), c16);
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(lo, hi));
-  }
-  for (; i < n; ++i)
-    out[i] = PerChannel(tex[i], color, Mul255);
-}
-
 void ModulateArrays(const std::uint32_t *tex, const std::uint32_t *color, int n,
                     std::uint32_t *out) {
   for (int i = 0; i < n; ++i)
@@ -346,7 +323,7 @@ const std::uint32_t *Shader::Combine(const std::uint32_t *tex, const std::uint32
     if (!diffuse) {
       if (color_ == kWhite)
         return tex;
-      ModulateConstant(tex, color_, n, out);
+      Kernels().modulateConstant(tex, color_, n, out);
     } else {
       ModulateArrays(tex, diffuse, n, out);
     }
@@ -517,38 +494,6 @@ bool Shader::DepthTest(int x, int y, int n, std::uint8_t *cover, bool masked) co
   }
 }
 
-// dst = src * srcAlpha + dst * (255 - srcAlpha), with whole groups of transparent or opaque
-// pixels skipped or copied.
-void BlendOver(std::uint32_t *dst, const std::uint32_t *src, int n) {
-  __m128i zero = _mm_setzero_si128();
-  __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
-  __m128i full = _mm_set1_epi16(255);
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
-    __m128i alpha = _mm_and_si128(s, alphaMask);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF)
-      continue;
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) {
-      _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), s);
-      continue;
-    }
-    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + i));
-    __m128i sLo = _mm_unpacklo_epi8(s, zero), sHi = _mm_unpackhi_epi8(s, zero);
-    __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
-    __m128i aLo = AlphaLanes(sLo), aHi = AlphaLanes(sHi);
-    __m128i lo = _mm_add_epi16(MulUn8(sLo, aLo), MulUn8(dLo, _mm_sub_epi16(full, aLo)));
-    __m128i hi = _mm_add_epi16(MulUn8(sHi, aHi), MulUn8(dHi, _mm_sub_epi16(full, aHi)));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_packus_epi16(lo, hi));
-  }
-  for (; i < n; ++i) {
-    std::uint32_t a = src[i] >> 24;
-    dst[i] = PerChannel(src[i], dst[i], [a](auto s, auto d) {
-      return std::min(Mul255(s, a) + Mul255(d, 255 - a), 255u);
-    });
-  }
-}
-
 std::uint32_t BlendFactor(DWORD factor, std::uint32_t src, std::uint32_t dst) {
   switch (factor) {
   case D3DBLEND_ZERO:
@@ -580,6 +525,7 @@ std::uint32_t BlendFactor(DWORD factor, std::uint32_t src, std::uint32_t dst) {
   }
 }
 
+// Each channel: op(s * fs, d * fd), then one rounding division by 255.
 template <class Op>
 void BlendWith(std::uint32_t *dst, const std::uint32_t *src, const std::uint8_t *cover, bool masked,
                int n, const DrawState &s, Op op) {
@@ -590,7 +536,13 @@ void BlendWith(std::uint32_t *dst, const std::uint32_t *src, const std::uint8_t 
     std::uint32_t d = dst[i] | alphaOne;
     std::uint32_t sf = BlendFactor(s.srcBlend, src[i], d);
     std::uint32_t df = BlendFactor(s.destBlend, src[i], d);
-    dst[i] = PerChannel(PerChannel(src[i], sf, Mul255), PerChannel(d, df, Mul255), op);
+    std::uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      std::uint32_t sum =
+          op(Channel(src[i], shift) * Channel(sf, shift), Channel(d, shift) * Channel(df, shift));
+      result |= std::min((sum + 127) / 255, 255u) << shift;
+    }
+    dst[i] = result;
   }
 }
 
@@ -606,8 +558,7 @@ void Shader::BlendGeneric(std::uint32_t *dst, const std::uint32_t *src, const st
               [](auto s, auto d) { return d > s ? d - s : 0u; });
     return;
   default:
-    BlendWith(dst, src, cover, masked, n, state_,
-              [](auto s, auto d) { return std::min(s + d, 255u); });
+    BlendWith(dst, src, cover, masked, n, state_, [](auto s, auto d) { return s + d; });
     return;
   }
 }
@@ -626,7 +577,7 @@ void Shader::Write(std::uint32_t *dst, const std::uint32_t *src, const std::uint
     return;
   case WriteKind::Over:
     if (!masked) {
-      BlendOver(dst, src, n);
+      Kernels().blendOver(dst, src, n);
       return;
     }
     {
@@ -634,7 +585,7 @@ void Shader::Write(std::uint32_t *dst, const std::uint32_t *src, const std::uint
       std::uint32_t kept[kChunk];
       for (int i = 0; i < n; ++i)
         kept[i] = cover[i] ? src[i] : 0;
-      BlendOver(dst, kept, n);
+      Kernels().blendOver(dst, kept, n);
     }
     return;
   case WriteKind::Generic:
@@ -655,6 +606,10 @@ void Shader::ShadeSpan(int y, int x0, int x1) const {
     if (!constantColor_) {
       InterpolateColors(x, y, n, colors);
       diffuse = colors;
+    }
+    if (fusedModulateOver_) {
+      Kernels().modulateOver(row + x, tex, color_, n);
+      continue;
     }
     const std::uint32_t *src = Combine(tex, diffuse, n, combined);
     bool masked = state_.alphaTest && AlphaTest(src, n, cover);
@@ -777,8 +732,8 @@ void Rasterizer::DrawStripQuad(const DrawState &state, const ScreenVertex &a, co
 
 void FillColor(const ColorBuffer &target, const RECT &rect, D3DCOLOR color) {
   for (LONG y = rect.top; y < rect.bottom; ++y)
-    std::fill_n(target.pixels + std::ptrdiff_t(y) * target.pitch + rect.left,
-                rect.right - rect.left, color);
+    Kernels().fill(target.pixels + std::ptrdiff_t(y) * target.pitch + rect.left, color,
+                   int(rect.right - rect.left));
 }
 
 void FillDepth(const DepthBuffer &depth, const RECT &rect, float z) {

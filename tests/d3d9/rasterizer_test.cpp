@@ -246,9 +246,10 @@ TEST(Rasterizer, BlendsWithTheDocumentedRounding) {
   UseModulate(f.device);
   SetBlend(f.device, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
   f.DrawQuad(0, 0, 1, 1, D3DCOLOR_ARGB(102, 255, 100, 0));
-  auto mul = [](DWORD a, DWORD b) { return (a * b + 127) / 255; };
-  D3DCOLOR expected = D3DCOLOR_ARGB(mul(102, 102) + mul(255, 153), mul(255, 102) + mul(10, 153),
-                                    mul(100, 102) + mul(200, 153), mul(0, 102) + mul(255, 153));
+  // One rounding per blended sum.
+  auto blend = [](DWORD s, DWORD d) { return (s * 102 + d * 153 + 127) / 255; };
+  D3DCOLOR expected =
+      D3DCOLOR_ARGB(blend(102, 255), blend(255, 10), blend(100, 200), blend(0, 255));
   EXPECT_EQ(f.Pixel(0, 0), expected);
 }
 

@@ -1,0 +1,190 @@
+#include "platform/d3d9/pixel_kernels.h"
+
+#include <immintrin.h>
+
+namespace d3d9 {
+namespace {
+
+std::uint32_t OverScalar(std::uint32_t s, std::uint32_t d) {
+  std::uint32_t a = s >> 24, result = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    std::uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+    result |= ((sc * a + dc * (255 - a) + 127) / 255) << shift;
+  }
+  return result;
+}
+
+std::uint32_t ModulateScalar(std::uint32_t t, std::uint32_t c) {
+  std::uint32_t result = 0;
+  for (int shift = 0; shift < 32; shift += 8)
+    result |= Mul255((t >> shift) & 0xFF, (c >> shift) & 0xFF) << shift;
+  return result;
+}
+
+// ---- SSE2: four pixels, as eight 16-bit lanes per half.
+
+__m128i Div255(__m128i t) {
+  t = _mm_add_epi16(t, _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+__m128i Alpha16(__m128i p) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, _MM_SHUFFLE(3, 3, 3, 3)),
+                             _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+__m128i Over16(__m128i s, __m128i d) {
+  __m128i a = Alpha16(s);
+  __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(255), a);
+  return Div255(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, inverse)));
+}
+
+void ModulateConstantSse2(const std::uint32_t *tex, std::uint32_t color, int n,
+                          std::uint32_t *out) {
+  __m128i zero = _mm_setzero_si128();
+  __m128i c = _mm_unpacklo_epi8(_mm_set1_epi32(int(color)), zero);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i *>(tex + i));
+    __m128i lo = Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), c));
+    __m128i hi = Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), c));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(lo, hi));
+  }
+  for (; i < n; ++i)
+    out[i] = ModulateScalar(tex[i], color);
+}
+
+template <bool Modulate>
+void OverSse2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color, int n) {
+  __m128i zero = _mm_setzero_si128();
+  __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
+  __m128i c = _mm_unpacklo_epi8(_mm_set1_epi32(int(color)), zero);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+    __m128i alpha = _mm_and_si128(s, alphaMask);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF)
+      continue;
+    if (!Modulate && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), s);
+      continue;
+    }
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + i));
+    __m128i sLo = _mm_unpacklo_epi8(s, zero), sHi = _mm_unpackhi_epi8(s, zero);
+    if (Modulate) {
+      sLo = Div255(_mm_mullo_epi16(sLo, c));
+      sHi = Div255(_mm_mullo_epi16(sHi, c));
+    }
+    __m128i lo = Over16(sLo, _mm_unpacklo_epi8(d, zero));
+    __m128i hi = Over16(sHi, _mm_unpackhi_epi8(d, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_packus_epi16(lo, hi));
+  }
+  for (; i < n; ++i)
+    dst[i] = OverScalar(Modulate ? ModulateScalar(src[i], color) : src[i], dst[i]);
+}
+
+void BlendOverSse2(std::uint32_t *dst, const std::uint32_t *src, int n) {
+  OverSse2<false>(dst, src, 0, n);
+}
+
+void ModulateOverSse2(std::uint32_t *dst, const std::uint32_t *tex, std::uint32_t color, int n) {
+  OverSse2<true>(dst, tex, color, n);
+}
+
+void FillSse2(std::uint32_t *dst, std::uint32_t value, int n) {
+  __m128i v = _mm_set1_epi32(int(value));
+  int i = 0;
+  for (; i + 4 <= n; i += 4)
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), v);
+  for (; i < n; ++i)
+    dst[i] = value;
+}
+
+// ---- AVX2: eight pixels; unpacking works within each 128-bit half, and packing undoes it.
+
+#define D3D9_AVX2 __attribute__((target("avx2")))
+
+D3D9_AVX2 __m256i Div255x(__m256i t) {
+  t = _mm256_add_epi16(t, _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+D3D9_AVX2 __m256i Over16x(__m256i s, __m256i d) {
+  __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)),
+                                     _MM_SHUFFLE(3, 3, 3, 3));
+  __m256i inverse = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+  return Div255x(_mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, inverse)));
+}
+
+D3D9_AVX2 void ModulateConstantAvx2(const std::uint32_t *tex, std::uint32_t color, int n,
+                                    std::uint32_t *out) {
+  __m256i zero = _mm256_setzero_si256();
+  __m256i c = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(color)), zero);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(tex + i));
+    __m256i lo = Div255x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), c));
+    __m256i hi = Div255x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), c));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), _mm256_packus_epi16(lo, hi));
+  }
+  ModulateConstantSse2(tex + i, color, n - i, out + i);
+}
+
+template <bool Modulate>
+D3D9_AVX2 void OverAvx2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color, int n) {
+  __m256i zero = _mm256_setzero_si256();
+  __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
+  __m256i c = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(color)), zero);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + i));
+    __m256i alpha = _mm256_and_si256(s, alphaMask);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1)
+      continue;
+    if (!Modulate && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaMask)) == -1) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), s);
+      continue;
+    }
+    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(dst + i));
+    __m256i sLo = _mm256_unpacklo_epi8(s, zero), sHi = _mm256_unpackhi_epi8(s, zero);
+    if (Modulate) {
+      sLo = Div255x(_mm256_mullo_epi16(sLo, c));
+      sHi = Div255x(_mm256_mullo_epi16(sHi, c));
+    }
+    __m256i lo = Over16x(sLo, _mm256_unpacklo_epi8(d, zero));
+    __m256i hi = Over16x(sHi, _mm256_unpackhi_epi8(d, zero));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), _mm256_packus_epi16(lo, hi));
+  }
+  OverSse2<Modulate>(dst + i, src + i, color, n - i);
+}
+
+D3D9_AVX2 void BlendOverAvx2(std::uint32_t *dst, const std::uint32_t *src, int n) {
+  OverAvx2<false>(dst, src, 0, n);
+}
+
+D3D9_AVX2 void ModulateOverAvx2(std::uint32_t *dst, const std::uint32_t *tex, std::uint32_t color,
+                                int n) {
+  OverAvx2<true>(dst, tex, color, n);
+}
+
+D3D9_AVX2 void FillAvx2(std::uint32_t *dst, std::uint32_t value, int n) {
+  __m256i v = _mm256_set1_epi32(int(value));
+  int i = 0;
+  for (; i + 8 <= n; i += 8)
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), v);
+  FillSse2(dst + i, value, n - i);
+}
+
+const PixelKernels kSse2 = {ModulateConstantSse2, BlendOverSse2, ModulateOverSse2, FillSse2};
+const PixelKernels kAvx2 = {ModulateConstantAvx2, BlendOverAvx2, ModulateOverAvx2, FillAvx2};
+
+} // namespace
+
+const PixelKernels &Kernels() {
+  static const PixelKernels &chosen = __builtin_cpu_supports("avx2") ? kAvx2 : kSse2;
+  return chosen;
+}
+
+const PixelKernels &BaselineKernels() { return kSse2; }
+
+} // namespace d3d9

@@ -1,0 +1,65 @@
+#include "platform/d3d9/pixel_kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+using d3d9::Mul255;
+
+std::uint32_t Channel(std::uint32_t c, int shift) { return (c >> shift) & 0xFF; }
+
+std::uint32_t Modulated(std::uint32_t t, std::uint32_t c) {
+  std::uint32_t r = 0;
+  for (int shift = 0; shift < 32; shift += 8)
+    r |= Mul255(Channel(t, shift), Channel(c, shift)) << shift;
+  return r;
+}
+
+std::uint32_t Over(std::uint32_t s, std::uint32_t d) {
+  std::uint32_t a = s >> 24, r = 0;
+  for (int shift = 0; shift < 32; shift += 8)
+    r |= ((Channel(s, shift) * a + Channel(d, shift) * (255 - a) + 127) / 255) << shift;
+  return r;
+}
+
+// Runs of every length around the vector widths, with transparent and opaque stretches that
+// the kernels skip or copy whole.
+std::vector<std::uint32_t> Pixels(std::mt19937 &random, int n) {
+  std::vector<std::uint32_t> pixels(n);
+  int mode = random() % 3;
+  for (std::uint32_t &p : pixels) {
+    p = random();
+    if (mode == 1)
+      p &= 0x00FFFFFF;
+    else if (mode == 2)
+      p |= 0xFF000000;
+  }
+  return pixels;
+}
+
+TEST(PixelKernels, AgreeWithTheDocumentedArithmeticOnEveryProcessorPath) {
+  std::mt19937 random(12345);
+  for (const d3d9::PixelKernels *kernels : {&d3d9::Kernels(), &d3d9::BaselineKernels()}) {
+    for (int trial = 0; trial < 400; ++trial) {
+      int n = trial % 37;
+      std::vector<std::uint32_t> tex = Pixels(random, n), dst = Pixels(random, n);
+      std::uint32_t color = random();
+      std::vector<std::uint32_t> modulated(n), over = dst, modulatedOver = dst, filled(n);
+      kernels->modulateConstant(tex.data(), color, n, modulated.data());
+      kernels->blendOver(over.data(), tex.data(), n);
+      kernels->modulateOver(modulatedOver.data(), tex.data(), color, n);
+      kernels->fill(filled.data(), color, n);
+      for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(modulated[i], Modulated(tex[i], color)) << i;
+        ASSERT_EQ(over[i], Over(tex[i], dst[i])) << i;
+        ASSERT_EQ(modulatedOver[i], Over(Modulated(tex[i], color), dst[i])) << i;
+        ASSERT_EQ(filled[i], color);
+      }
+    }
+  }
+}
+
+} // namespace
