@@ -1,0 +1,75 @@
+// Run with QT_QPA_PLATFORM=offscreen (the device component sits on a form).
+#include "device/bmp_loader.h"
+#include "device/texture.h"
+#include "device/zq_vexel.h"
+#include "platform/vcl/forms.h"
+#include "tests/device/bmp_builder.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+device_test::Bytes Picture(int width, int height) {
+  device_test::BmpPicture picture{width, height, 24, {}, {}};
+  for (int i = 0; i < width * height; ++i)
+    picture.pixels.push_back(static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF);
+  return device_test::BuildBmp(picture);
+}
+
+// The 800 x 600 background at 24 bits into an A8R8G8B8 surface.
+void BM_LoadBackgroundPicture(benchmark::State &state) {
+  device_test::Bytes bmp = Picture(800, 600);
+  std::vector<std::uint32_t> surface(1024 * 1024);
+  D3DLOCKED_RECT locked{1024 * 4, surface.data()};
+  D3DSURFACE_DESC desc;
+  desc.Format = D3DFMT_A8R8G8B8;
+  TMemoryStream stream;
+  stream.WriteBuffer(bmp.data(), static_cast<std::int64_t>(bmp.size()));
+  for (auto _ : state) {
+    stream.SetPosition(0);
+    LoadBMPToRect(locked, RECT{0, 0, 1024, 1024}, desc, stream);
+    benchmark::DoNotOptimize(surface.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 800 * 600);
+}
+BENCHMARK(BM_LoadBackgroundPicture);
+
+// A device component on a form, with the saver's debug options, for the texture benchmarks.
+struct Device {
+  Device() : form(new TForm(nullptr)) {
+    form->SetClientWidth(64);
+    form->SetClientHeight(64);
+    vexel = new TZQVexel(form);
+    vexel->DebugOption = {zqoHaltOnError, zqoDebugMessage};
+    vexel->Loaded();
+  }
+  ~Device() { form->Free(); }
+  vcl::ApplicationScope application;
+  TForm *form;
+  TZQVexel *vexel;
+};
+
+void BM_FillNewTexture(benchmark::State &state) {
+  Device device;
+  TZQTexture texture(device.vexel, AlphaTextureFormats, 0, D3DPOOL_MANAGED, 1, "");
+  UINT side = static_cast<UINT>(state.range(0));
+  texture.SetSize(side, side);
+  for (auto _ : state)
+    texture.Fill(RECT{0, 0, static_cast<LONG>(side), static_cast<LONG>(side)}, 0x00000000, false);
+  state.SetItemsProcessed(state.iterations() * side * side);
+}
+BENCHMARK(BM_FillNewTexture)->Arg(64)->Arg(1024);
+
+void BM_ColorKeyFireflyPicture(benchmark::State &state) {
+  Device device;
+  TZQTexture texture(device.vexel, AlphaTextureFormats, 0, D3DPOOL_MANAGED, 1, "");
+  texture.SetSize(64, 64);
+  for (auto _ : state)
+    texture.SetColorKey(RECT{0, 0, 64, 64}, 0xFFFFFFFF);
+  state.SetItemsProcessed(state.iterations() * 64 * 64);
+}
+BENCHMARK(BM_ColorKeyFireflyPicture);
+
+} // namespace
+
+BENCHMARK_MAIN();
