@@ -90,6 +90,8 @@ private:
   void FetchPerspective(int x, int y, int n, std::uint32_t *out) const;
   std::uint32_t Bilinear(std::int64_t u, std::int64_t v) const;
   void InterpolateColors(int x, int y, int n, std::uint32_t *out) const;
+  const std::uint32_t *DirectTexels(int x, int y, int n) const;
+  bool ShadeDirectSpan(std::uint32_t *dst, int y, int x0, int n) const;
   const std::uint32_t *Combine(const std::uint32_t *tex, const std::uint32_t *diffuse, int n,
                                std::uint32_t *out) const;
   void CombineGeneric(const std::uint32_t *tex, const std::uint32_t *diffuse, int n,
@@ -115,6 +117,8 @@ private:
   WriteKind write_;
   // Texture times one colour blended over the target, in one pass.
   bool fusedModulateOver_;
+  // Spans that go to the target through one kernel when their texels lie in one texture row.
+  bool directSpans_;
 };
 
 DWORD StageArg(DWORD arg) {
@@ -193,6 +197,10 @@ Shader::Shader(const DrawState &state, const ScreenVertex *const (&v)[3], const 
   fusedModulateOver_ = combine_ == CombineKind::Modulate && constantColor_ && color_ != kWhite &&
                        write_ == WriteKind::Over && !state.alphaTest &&
                        !(state.depthTest && state.depth.values);
+  bool plainPixels = combine_ == CombineKind::Modulate && constantColor_ && !state.alphaTest &&
+                     !(state.depthTest && state.depth.values);
+  directSpans_ =
+      plainPixels && (write_ == WriteKind::Over || (write_ == WriteKind::Copy && color_ == kWhite));
 }
 
 // 32.32 fixed point of a texel coordinate or step; a value too large to wrap sensibly (beyond
@@ -594,8 +602,38 @@ void Shader::Write(std::uint32_t *dst, const std::uint32_t *src, const std::uint
   }
 }
 
+// A texel run that a 1:1 span reads as it stands in the texture, or null.
+const std::uint32_t *Shader::DirectTexels(int x, int y, int n) const {
+  if (perspective_ || linear_ || u_.dx != 1.0 || v_.dx != 0.0)
+    return nullptr;
+  std::int64_t first = ToTexelFixed(u_.Eval(X(x), Y(y))) >> 32;
+  if (first < 0 || first + n > state_.texture.width)
+    return nullptr;
+  std::int64_t v = PositiveMod(ToTexelFixed(v_.Eval(X(x), Y(y))), vLimit_);
+  return state_.texture.texels + (v >> 32) * state_.texture.pitch + first;
+}
+
+// A whole span of texels straight from the texture, modulated by one colour and copied or
+// blended over: one kernel call. False when the span needs the staged path.
+bool Shader::ShadeDirectSpan(std::uint32_t *dst, int y, int x0, int n) const {
+  if (!directSpans_)
+    return false;
+  const std::uint32_t *tex = DirectTexels(x0, y, n);
+  if (!tex)
+    return false;
+  if (color_ != kWhite)
+    Kernels().modulateOver(dst, tex, color_, n);
+  else if (write_ == WriteKind::Over)
+    Kernels().blendOver(dst, tex, n);
+  else
+    std::memcpy(dst, tex, std::size_t(n) * 4);
+  return true;
+}
+
 void Shader::ShadeSpan(int y, int x0, int x1) const {
   std::uint32_t *row = state_.target.pixels + std::ptrdiff_t(y) * state_.target.pitch;
+  if (ShadeDirectSpan(row + x0, y, x0, x1 - x0))
+    return;
   bool depthUsed = state_.depthTest && state_.depth.values;
   for (int x = x0; x < x1; x += kChunk) {
     int n = std::min(kChunk, x1 - x);
