@@ -45,26 +45,52 @@ void StorePixel(std::uint8_t *target, DWORD pixel, std::int32_t bytes) {
     target[i] = static_cast<std::uint8_t>(pixel >> (8 * i));
 }
 
-DWORD SourcePixel(const std::uint8_t *source, const RowLayout &layout) {
-  switch (layout.SrcBpp) {
-  case 1: {
-    const std::uint8_t *entry = layout.Palette + 4 * source[0];
-    return ColorToPixel(255, entry[2], entry[1], entry[0], layout.Format);
-  }
-  case 2:
-    return ARGBToPixel(PixelToARGB(LittleEndian(source, 2), D3DFMT_A1R5G5B5), layout.Format);
-  case 3:
-    return ColorToPixel(255, source[2], source[1], source[0], layout.Format);
-  default:
-    return ARGBToPixel(LittleEndian(source, 4), layout.Format);
-  }
+// Each converter turns `Pixels` source pixels into pixels of the surface's format.
+template <typename SourcePixel>
+void ConvertPixels(std::uint8_t *line, const std::uint8_t *row, const RowLayout &layout,
+                   SourcePixel toPixel) {
+  for (std::uint32_t x = 0; x < layout.Pixels; ++x)
+    StorePixel(line + x * layout.DstBpp, toPixel(row + x * layout.SrcBpp), layout.DstBpp);
 }
 
-// Converts the first `Pixels` pixels of a source row into `line`.
+void ConvertLine8(std::uint8_t *line, const std::uint8_t *row, const RowLayout &layout) {
+  ConvertPixels(line, row, layout, [&](const std::uint8_t *index) {
+    const std::uint8_t *entry = layout.Palette + 4 * index[0];
+    return ColorToPixel(255, entry[2], entry[1], entry[0], layout.Format);
+  });
+}
+
+void ConvertLine16(std::uint8_t *line, const std::uint8_t *row, const RowLayout &layout) {
+  ConvertPixels(line, row, layout, [&](const std::uint8_t *word) {
+    return ARGBToPixel(PixelToARGB(LittleEndian(word, 2), D3DFMT_A1R5G5B5), layout.Format);
+  });
+}
+
+void ConvertLine24(std::uint8_t *line, const std::uint8_t *row, const RowLayout &layout) {
+  ConvertPixels(line, row, layout, [&](const std::uint8_t *bgr) {
+    return ColorToPixel(255, bgr[2], bgr[1], bgr[0], layout.Format);
+  });
+}
+
+void ConvertLine32(std::uint8_t *line, const std::uint8_t *row, const RowLayout &layout) {
+  ConvertPixels(line, row, layout, [&](const std::uint8_t *bgra) {
+    return ARGBToPixel(LittleEndian(bgra, 4), layout.Format);
+  });
+}
+
 void ConvertLine(std::uint8_t *line, const std::uint8_t *row, const RowLayout &layout) {
-  for (std::uint32_t x = 0; x < layout.Pixels; ++x)
-    StorePixel(line + x * layout.DstBpp, SourcePixel(row + x * layout.SrcBpp, layout),
-               layout.DstBpp);
+  switch (layout.SrcBpp) {
+  case 1:
+    return ConvertLine8(line, row, layout);
+  case 2:
+    return ConvertLine16(line, row, layout);
+  case 3:
+    return ConvertLine24(line, row, layout);
+  case 4:
+    return ConvertLine32(line, row, layout);
+  default:
+    return;
+  }
 }
 
 // Reads the rows bottom-up into the locked surface. Only the part of each row that lands in the
