@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -306,6 +307,82 @@ TEST(Rasterizer, DrawsNothingForVerticesFarOffOrNotANumber) {
   f.DrawQuad(0, 0, 1e30f, 4, 0xFFFFFFFF);
   f.DrawQuad(0, 0, 4, std::nanf(""), 0xFFFFFFFF);
   EXPECT_EQ(f.Pixel(1, 1), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Untransformed vertices from buffers, as meshes draw: through the transforms to the viewport,
+// coloured by the vertex or, with lighting on and no lights, by the material.
+TEST(Rasterizer, DrawsIndexedMeshesThroughTheTransforms) {
+  struct MeshVertex {
+    float x, y, z;
+    D3DCOLOR diffuse;
+  };
+  const MeshVertex vertices[4] = {{-1, 1, 0.5f, 0xFF00FF00},
+                                  {0, 1, 0.5f, 0xFF00FF00},
+                                  {-1, -1, 0.5f, 0xFF00FF00},
+                                  {0, -1, 0.5f, 0xFF00FF00}};
+  const std::uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
+  DeviceFixture f(8, 8);
+  IDirect3DVertexBuffer9 *vb = nullptr;
+  IDirect3DIndexBuffer9 *ib = nullptr;
+  ASSERT_EQ(f.device->CreateVertexBuffer(sizeof vertices, 0, D3DFVF_XYZ | D3DFVF_DIFFUSE,
+                                         D3DPOOL_MANAGED, &vb, nullptr),
+            D3D_OK);
+  ASSERT_EQ(
+      f.device->CreateIndexBuffer(sizeof indices, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr),
+      D3D_OK);
+  void *data = nullptr;
+  vb->Lock(0, 0, &data, 0);
+  std::memcpy(data, vertices, sizeof vertices);
+  vb->Unlock();
+  ib->Lock(0, 0, &data, 0);
+  std::memcpy(data, indices, sizeof indices);
+  ib->Unlock();
+  f.device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+  f.device->SetStreamSource(0, vb, 0, sizeof(MeshVertex));
+  f.device->SetIndices(ib);
+  f.device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  ASSERT_EQ(f.device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+  EXPECT_EQ(f.Pixel(2, 4), 0xFF00FF00u);
+  EXPECT_EQ(f.Pixel(3, 7), 0xFF00FF00u);
+  EXPECT_EQ(f.Pixel(4, 4), 0u);
+
+  D3DMATERIAL9 material{};
+  material.Emissive = {1, 0, 0, 0};
+  f.device->SetMaterial(&material);
+  f.device->SetRenderState(D3DRS_LIGHTING, TRUE);
+  f.device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2);
+  EXPECT_EQ(f.Pixel(2, 4), 0xFFFF0000u);
+  EXPECT_EQ(f.device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 2, 2), D3DERR_INVALIDCALL)
+      << "indices beyond the buffer";
+  f.device->SetStreamSource(0, nullptr, 0, 0);
+  f.device->SetIndices(nullptr);
+  EXPECT_EQ(vb->Release(), 0u);
+  EXPECT_EQ(ib->Release(), 0u);
+}
+
+// Corners with their own reciprocal w: texture coordinates follow the perspective, so the
+// texture's middle lies towards the far (small rhw) edge rather than halfway.
+TEST(Rasterizer, InterpolatesTextureCoordinatesWithPerspective) {
+  DeviceFixture f(16, 1);
+  IDirect3DTexture9 *texture = f.MakeTexture(2, 1, {0xFFFF0000, 0xFF0000FF});
+  f.device->SetTexture(0, texture);
+  d3d9_test::SpriteVertex quad[4] = {{0, 0, 0, 1.0f, 0xFFFFFFFF, 0, 0, 0},
+                                     {16, 0, 0, 0.25f, 0xFFFFFFFF, 0, 1, 0},
+                                     {0, 1, 0, 1.0f, 0xFFFFFFFF, 0, 0, 1},
+                                     {16, 1, 0, 0.25f, 0xFFFFFFFF, 0, 1, 1}};
+  f.device->SetFVF(d3d9_test::kSpriteFvf);
+  f.device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof quad[0]);
+  std::vector<D3DCOLOR> row = f.ReadBackBuffer();
+  int firstBlue = int(std::find(row.begin(), row.end(), 0xFF0000FFu) - row.begin());
+  // u = 0.25 t / (1 - 0.75 t) at t = x / 16 reaches 0.5 at t = 0.8, x = 12.8.
+  EXPECT_EQ(firstBlue, 13);
+  EXPECT_EQ(row[0], 0xFFFF0000u);
+  EXPECT_EQ(row[15], 0xFF0000FFu);
+  texture->Release();
 }
 
 } // namespace
