@@ -7,7 +7,7 @@
 #include "platform/win32/kernel32.h"
 
 #include <cstdio>
-#include <iterator>
+#include <memory>
 
 bool HaltOnError = true;
 bool DebugMessage = true;
