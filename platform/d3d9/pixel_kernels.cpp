@@ -59,6 +59,10 @@ void OverSse2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color,
   __m128i zero = _mm_setzero_si128();
   __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
   __m128i c = _mm_unpacklo_epi8(_mm_set1_epi32(int(color)), zero);
+  bool whiteRgb = (color & 0x00FFFFFF) == 0x00FFFFFF;
+  __m128i colorAlpha = _mm_set1_epi32(int(color & 0xFF000000u));
+  __m128i a = _mm_set1_epi16(short(color >> 24));
+  __m128i inverse = _mm_set1_epi16(short(255 - (color >> 24)));
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
@@ -70,6 +74,16 @@ void OverSse2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color,
       continue;
     }
     __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + i));
+    if (Modulate && whiteRgb && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) {
+      // Opaque texels under a white colour: the colour's alpha is every pixel's alpha.
+      s = _mm_or_si128(_mm_andnot_si128(alphaMask, s), colorAlpha);
+      __m128i lo = Div255(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), a),
+                                        _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), inverse)));
+      __m128i hi = Div255(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), a),
+                                        _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), inverse)));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_packus_epi16(lo, hi));
+      continue;
+    }
     __m128i sLo = _mm_unpacklo_epi8(s, zero), sHi = _mm_unpackhi_epi8(s, zero);
     if (Modulate) {
       sLo = Div255(_mm_mullo_epi16(sLo, c));
@@ -101,6 +115,8 @@ void FillSse2(std::uint32_t *dst, std::uint32_t value, int n) {
 }
 
 // ---- AVX2: eight pixels; unpacking works within each 128-bit half, and packing undoes it.
+// Each kernel clears the upper halves before its SSE2 tail, so that no SSE code after it (ours
+// or a library's) pays for mixed register states.
 
 #define D3D9_AVX2 __attribute__((target("avx2")))
 
@@ -127,6 +143,7 @@ D3D9_AVX2 void ModulateConstantAvx2(const std::uint32_t *tex, std::uint32_t colo
     __m256i hi = Div255x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), c));
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), _mm256_packus_epi16(lo, hi));
   }
+  _mm256_zeroupper();
   ModulateConstantSse2(tex + i, color, n - i, out + i);
 }
 
@@ -135,6 +152,10 @@ D3D9_AVX2 void OverAvx2(std::uint32_t *dst, const std::uint32_t *src, std::uint3
   __m256i zero = _mm256_setzero_si256();
   __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
   __m256i c = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(color)), zero);
+  bool whiteRgb = (color & 0x00FFFFFF) == 0x00FFFFFF;
+  __m256i colorAlpha = _mm256_set1_epi32(int(color & 0xFF000000u));
+  __m256i a = _mm256_set1_epi16(short(color >> 24));
+  __m256i inverse = _mm256_set1_epi16(short(255 - (color >> 24)));
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + i));
@@ -146,6 +167,17 @@ D3D9_AVX2 void OverAvx2(std::uint32_t *dst, const std::uint32_t *src, std::uint3
       continue;
     }
     __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(dst + i));
+    if (Modulate && whiteRgb && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaMask)) == -1) {
+      s = _mm256_or_si256(_mm256_andnot_si256(alphaMask, s), colorAlpha);
+      __m256i lo =
+          Div255x(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), a),
+                                   _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), inverse)));
+      __m256i hi =
+          Div255x(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), a),
+                                   _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), inverse)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), _mm256_packus_epi16(lo, hi));
+      continue;
+    }
     __m256i sLo = _mm256_unpacklo_epi8(s, zero), sHi = _mm256_unpackhi_epi8(s, zero);
     if (Modulate) {
       sLo = Div255x(_mm256_mullo_epi16(sLo, c));
@@ -155,6 +187,7 @@ D3D9_AVX2 void OverAvx2(std::uint32_t *dst, const std::uint32_t *src, std::uint3
     __m256i hi = Over16x(sHi, _mm256_unpackhi_epi8(d, zero));
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), _mm256_packus_epi16(lo, hi));
   }
+  _mm256_zeroupper();
   OverSse2<Modulate>(dst + i, src + i, color, n - i);
 }
 
@@ -172,6 +205,7 @@ D3D9_AVX2 void FillAvx2(std::uint32_t *dst, std::uint32_t value, int n) {
   int i = 0;
   for (; i + 8 <= n; i += 8)
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), v);
+  _mm256_zeroupper();
   FillSse2(dst + i, value, n - i);
 }
 

@@ -46,7 +46,8 @@ TEST(PixelKernels, AgreeWithTheDocumentedArithmeticOnEveryProcessorPath) {
     for (int trial = 0; trial < 400; ++trial) {
       int n = trial % 37;
       std::vector<std::uint32_t> tex = Pixels(random, n), dst = Pixels(random, n);
-      std::uint32_t color = random();
+      // White colours with their own alpha take the opaque shortcut of the blend.
+      std::uint32_t color = trial % 2 ? random() : random() | 0x00FFFFFF;
       std::vector<std::uint32_t> modulated(n), over = dst, modulatedOver = dst, filled(n);
       kernels->modulateConstant(tex.data(), color, n, modulated.data());
       kernels->blendOver(over.data(), tex.data(), n);
