@@ -10,8 +10,6 @@
 
 namespace d3d9 {
 
-void FillCaps(D3DDEVTYPE deviceType, D3DCAPS9 *caps);
-
 namespace {
 
 constexpr DWORD kOneFloat = 0x3F800000;       // 1.0f

@@ -42,6 +42,10 @@ private:
   ULONG count_ = 1;
 };
 
+// The capabilities the adapter reports for a device type (AdapterSettings decides the variable
+// ones).
+void FillCaps(D3DDEVTYPE deviceType, D3DCAPS9 *caps);
+
 class Direct3D final : public Counted<IDirect3D9> {
 public:
   UINT GetAdapterCount() override;

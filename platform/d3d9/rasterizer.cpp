@@ -293,14 +293,8 @@ const std::uint32_t *Shader::FetchTexels(int x, int y, int n, std::uint32_t *buf
     FetchAffineLinear(x, y, n, buffer);
     return buffer;
   }
-  // A 1:1 span reads the texture row as it stands.
-  if (u_.dx == 1.0 && v_.dx == 0.0) {
-    std::int64_t u = ToTexelFixed(u_.Eval(X(x), Y(y)));
-    std::int64_t v = PositiveMod(ToTexelFixed(v_.Eval(X(x), Y(y))), vLimit_);
-    std::int64_t first = u >> 32;
-    if (first >= 0 && first + n <= state_.texture.width)
-      return state_.texture.texels + (v >> 32) * state_.texture.pitch + first;
-  }
+  if (const std::uint32_t *direct = DirectTexels(x, y, n))
+    return direct;
   FetchAffinePoint(x, y, n, buffer);
   return buffer;
 }

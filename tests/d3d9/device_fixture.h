@@ -18,7 +18,8 @@ struct SpriteVertex {
 };
 constexpr DWORD kSpriteFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1;
 
-// Owns a Direct3D object and a windowed device drawing into a back buffer of the given size.
+// Owns a Direct3D object and a windowed device drawing into a back buffer of the given size,
+// inside a scene; when it goes it also puts the adapter settings back to their defaults.
 class DeviceFixture {
 public:
   DeviceFixture(UINT width, UINT height, bool depth = false);
