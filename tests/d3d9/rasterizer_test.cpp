@@ -386,3 +386,44 @@ TEST(Rasterizer, InterpolatesTextureCoordinatesWithPerspective) {
 }
 
 } // namespace
+
+namespace {
+
+// The rectangle fill of a screen-aligned strip quad gives the very pixels of its two triangles.
+TEST(Rasterizer, FillsAlignedQuadsAsItsTrianglesWould) {
+  struct Case {
+    float left, top, right, bottom;
+    D3DTEXTUREFILTERTYPE filter;
+  };
+  const Case cases[] = {{1, 1, 15, 11, D3DTEXF_POINT},
+                        {0.5f, 0.25f, 13.75f, 12.5f, D3DTEXF_POINT},
+                        {-3.3f, 2.6f, 9.1f, 17, D3DTEXF_LINEAR},
+                        {2.5f, 1.5f, 6.5f, 3.5f, D3DTEXF_LINEAR}};
+  for (const Case &c : cases) {
+    DeviceFixture strip(16, 14), list(16, 14);
+    IDirect3DTexture9 *stripTexture = strip.MakeTexture(8, 8, Ramp(8, 8, 200));
+    IDirect3DTexture9 *listTexture = list.MakeTexture(8, 8, Ramp(8, 8, 200));
+    for (DeviceFixture *f : {&strip, &list}) {
+      f->device->SetTexture(0, f == &strip ? stripTexture : listTexture);
+      f->device->SetSamplerState(0, D3DSAMP_MAGFILTER, c.filter);
+      f->device->SetSamplerState(0, D3DSAMP_MINFILTER, c.filter);
+      UseModulate(f->device);
+      SetBlend(f->device, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    }
+    strip.DrawQuad(c.left, c.top, c.right, c.bottom, 0xC0FFFFFF);
+    const D3DCOLOR color = 0xC0FFFFFF;
+    d3d9_test::SpriteVertex corners[4] = {{c.left, c.top, 0, 0.5f, color, 0, 0, 0},
+                                          {c.right, c.top, 0, 0.5f, color, 0, 1, 0},
+                                          {c.left, c.bottom, 0, 0.5f, color, 0, 0, 1},
+                                          {c.right, c.bottom, 0, 0.5f, color, 0, 1, 1}};
+    d3d9_test::SpriteVertex triangles[6] = {corners[0], corners[1], corners[2],
+                                            corners[2], corners[1], corners[3]};
+    list.device->SetFVF(d3d9_test::kSpriteFvf);
+    list.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, triangles, sizeof triangles[0]);
+    EXPECT_EQ(strip.ReadBackBuffer(), list.ReadBackBuffer()) << c.left << ", " << c.top;
+    stripTexture->Release();
+    listTexture->Release();
+  }
+}
+
+} // namespace
