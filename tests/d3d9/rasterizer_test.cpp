@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <random>
 
 #include "tests/d3d9/device_fixture.h"
 
@@ -423,6 +424,52 @@ TEST(Rasterizer, FillsAlignedQuadsAsItsTrianglesWould) {
     EXPECT_EQ(strip.ReadBackBuffer(), list.ReadBackBuffer()) << c.left << ", " << c.top;
     stripTexture->Release();
     listTexture->Release();
+  }
+}
+
+} // namespace
+
+namespace {
+
+// A fan from a point inside a rectangle to points along its border tiles the rectangle with
+// triangles of every slope; drawn additively, each pixel must come out exactly once.
+TEST(Rasterizer, TilesARectangleWithRandomFansWithoutGapsOrOverlaps) {
+  const int width = 24, height = 18;
+  std::mt19937 random(2024);
+  std::uniform_real_distribution<float> along(0.0f, 1.0f);
+  for (int trial = 0; trial < 20; ++trial) {
+    DeviceFixture f(width, height);
+    SetBlend(f.device, D3DBLEND_ONE, D3DBLEND_ONE);
+    f.device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    const D3DCOLOR one = 0x01010101;
+    std::vector<d3d9_test::SpriteVertex> fan;
+    fan.push_back(
+        {2 + along(random) * (width - 4), 2 + along(random) * (height - 4), 0, 1, one, 0, 0, 0});
+    // Clockwise round the border from the top-left corner, a few random points on each side.
+    auto add = [&](float x, float y) { fan.push_back({x, y, 0, 1, one, 0, 0, 0}); };
+    for (int side = 0; side < 4; ++side) {
+      std::vector<float> t = {0.0f};
+      for (int k = 0; k < 3; ++k)
+        t.push_back(along(random));
+      std::sort(t.begin(), t.end());
+      for (float s : t) {
+        if (side == 0)
+          add(s * width, 0);
+        else if (side == 1)
+          add(float(width), s * height);
+        else if (side == 2)
+          add((1 - s) * width, float(height));
+        else
+          add(0, (1 - s) * height);
+      }
+    }
+    fan.push_back(fan[1]);
+    f.device->SetFVF(d3d9_test::kSpriteFvf);
+    f.device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, UINT(fan.size() - 2), fan.data(), sizeof fan[0]);
+    std::vector<D3DCOLOR> pixels = f.ReadBackBuffer();
+    for (int i = 0; i < width * height; ++i)
+      ASSERT_EQ(pixels[i], one) << "trial " << trial << ", pixel " << i % width << ", "
+                                << i / width;
   }
 }
 
