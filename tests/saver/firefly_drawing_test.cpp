@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace saver_test {
@@ -107,6 +108,10 @@ TEST_F(FireflyDrawing, CentresTheAnswerLinesWithTheirBoxes) {
                            static_cast<float>(h), 0xBB00FF00});
 }
 
+// Rounding in the layered blends may move a channel by a few steps; a misplaced or wrongly
+// coloured quad moves it by far more.
+constexpr int ChannelTolerance = 3;
+
 // The frame compared with a golden picture that a person has looked at. With
 // SAYLOOM_UPDATE_GOLDEN set the frame is written in its place instead.
 void ExpectGoldenFrame(const std::filesystem::path &scratch, const std::string &name,
@@ -124,10 +129,24 @@ void ExpectGoldenFrame(const std::filesystem::path &scratch, const std::string &
   QImage expected(QString::fromStdString(golden));
   ASSERT_FALSE(expected.isNull()) << golden << " is missing";
   expected = expected.convertToFormat(QImage::Format_RGB32);
-  if (expected != frame) {
+  ASSERT_EQ(expected.size(), frame.size());
+  int differing = 0;
+  int largest = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const QRgb a = expected.pixel(x, y);
+      const QRgb b = frame.pixel(x, y);
+      const int difference = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                       std::abs(qBlue(a) - qBlue(b))});
+      largest = std::max(largest, difference);
+      differing += difference > ChannelTolerance ? 1 : 0;
+    }
+  }
+  if (differing > 0) {
     const std::string actual = (scratch / (name + "_actual.png")).string();
     frame.save(QString::fromStdString(actual), "PNG");
-    ADD_FAILURE() << "frame differs from " << golden << "; written to " << actual;
+    ADD_FAILURE() << differing << " pixels differ from " << golden << " (largest difference "
+                  << largest << "); the frame is in " << actual;
   }
 }
 

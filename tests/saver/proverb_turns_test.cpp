@@ -273,3 +273,113 @@ TEST(Answer, EndsWhenItsTimeIsUp) {
 }
 
 } // namespace
+
+// Turns driven frame by frame on the saver form, with the manual clock.
+#include "tests/saver/saver_fixture.h"
+
+namespace saver_test {
+namespace {
+
+using ProverbTurn = SaverFixture;
+
+TEST_F(ProverbTurn, GathersFromTheExactMillisecondOneLandingPerFrame) {
+  WriteUserFile("Settei.ini", "[SeikaiStartTime]\r\nValue=1\r\n");
+  CreateSaver();
+  const DWORD turnStart = Form->TurnStart;
+  while (Clock.Now() - turnStart < 1000 - 25) {
+    NextFrame();
+    ASSERT_FALSE(Form->Gathering);
+  }
+  Form->LastFrameTime = turnStart + 999 - 25;
+  Clock.Set(turnStart + 999);
+  Pass();
+  EXPECT_FALSE(Form->Gathering);
+  Form->LastFrameTime = turnStart + 1000 - 25;
+  Clock.Set(turnStart + 1000);
+  Pass();
+  EXPECT_TRUE(Form->Gathering || Form->GatherIndex > 0);
+  int frames = 1;
+  std::int32_t landed = Form->GatherIndex;
+  while (!Form->AnswerShown && frames < 40 * MaxCharCount) {
+    NextFrame();
+    ++frames;
+    EXPECT_LE(Form->GatherIndex - landed, 1) << "one landing per frame";
+    landed = Form->GatherIndex;
+  }
+  ASSERT_TRUE(Form->AnswerShown);
+  EXPECT_EQ(Form->GatherIndex, Form->CharCount);
+  EXPECT_LE(frames, 40 * Form->CharCount);
+  for (std::int32_t i = 0; i < Form->CharCount; ++i) {
+    EXPECT_EQ(Form->Fireflies[i].X, Form->TargetX[i]);
+    EXPECT_EQ(Form->Fireflies[i].Y, Form->TargetY[i]);
+    EXPECT_EQ(Form->Pulse[i], 0);
+  }
+}
+
+TEST_F(ProverbTurn, FireflyZeroCloseToItsRowLandsInTheFrameTheGatheringStarts) {
+  WriteUserFile("Settei.ini", "[SeikaiStartTime]\r\nValue=0\r\n");
+  // Proverb 1 (seven characters); firefly 0 at y = 20 + 50, on its row at 70, standing still.
+  Draws.Then({0, 300, 20, 3, 2});
+  CreateSaver();
+  ASSERT_EQ(Form->Fireflies[0].Y, 70);
+  NextFrame();
+  EXPECT_EQ(Form->GatherIndex, 1);
+  EXPECT_EQ(Form->Fireflies[0].X, Form->TargetX[0]);
+  EXPECT_EQ(Form->Pulse[0], 0);
+}
+
+TEST_F(ProverbTurn, TheAnswerShownForNoTimeStartsTheNextTurnAtTheEndOfItsFrame) {
+  WriteUserFile("Settei.ini", "[SeikaiStartTime]\r\nValue=0\r\n[SeikaiHyojiTime]\r\nValue=0\r\n");
+  TSeededRandom draws(7);
+  CreateSaver();
+  const std::int32_t firstProverb = Form->CurrentIndex;
+  std::vector<TPVSpriteItem> sprites;
+  for (int frame = 0; frame < 40 * MaxCharCount && Form->CurrentIndex == firstProverb; ++frame)
+    sprites = DrawSceneSprites();
+  // The frame that landed the last firefly drew the answer once and began the next turn.
+  EXPECT_NE(Form->CurrentIndex, firstProverb);
+  EXPECT_FALSE(Form->AnswerShown);
+  EXPECT_EQ(Form->GatherIndex, -1);
+  EXPECT_EQ(sprites.back().Texture, Form->AnswerTextTex[0].get());
+}
+
+TEST_F(ProverbTurn, TextTexturesTakeTheTextsSizeAndAnEmptyTextLeavesThemAlone) {
+  CreateSaver();
+  TZQTexture *text = Form->AnswerTextTex[2].get();
+  TZQTexture *box = Form->AnswerBoxTex[2].get();
+  const AnsiString line = win32::Utf8ToCp932("猿も木から落ちる");
+  Form->RenderTextToTexture(text, box, line, Form->AnswerWriter.get());
+  const UINT width = static_cast<UINT>(Form->AnswerWriter->TextWidth(line));
+  EXPECT_EQ(text->Width, width);
+  EXPECT_EQ(box->Width, width);
+  EXPECT_EQ(box->Height, static_cast<UINT>(Form->AnswerWriter->TextHeight(line)));
+  IDirect3DTexture9 *before = text->Texture;
+  Form->RenderTextToTexture(text, box, "", Form->AnswerWriter.get());
+  EXPECT_EQ(text->Texture, before);
+  EXPECT_EQ(text->Width, width);
+
+  Form->AnswerWriter->GetFont()->SetStyle({fsItalic});
+  Form->RenderTextToTexture(text, box, line, Form->AnswerWriter.get());
+  const UINT extra = static_cast<UINT>(Form->AnswerWriter->TextWidth("a") / 2);
+  EXPECT_EQ(text->Width, static_cast<UINT>(Form->AnswerWriter->TextWidth(line)) + extra);
+  EXPECT_EQ(box->Width, text->Width);
+}
+
+TEST_F(ProverbTurn, BoxesArePurpleAndTextTexturesTransparentWhite) {
+  CreateSaver();
+  TZQTexture *text = Form->AnswerTextTex[0].get();
+  TZQTexture *box = Form->AnswerBoxTex[0].get();
+  // A full-width space draws no glyph pixel, so only the fill shows.
+  Form->RenderTextToTexture(text, box, win32::Utf8ToCp932("\u3000"), Form->AnswerWriter.get());
+  D3DLOCKED_RECT locked{};
+  const RECT corner{0, 0, 1, 1};
+  ASSERT_EQ(box->LockRect(0, corner, 0, locked), D3D_OK);
+  EXPECT_EQ(*static_cast<const std::uint32_t *>(locked.pBits), 0xBB5A28C7u);
+  box->UnlockRect();
+  ASSERT_EQ(text->LockRect(0, corner, 0, locked), D3D_OK);
+  EXPECT_EQ(*static_cast<const std::uint32_t *>(locked.pBits), 0x00FFFFFFu);
+  text->UnlockRect();
+}
+
+} // namespace
+} // namespace saver_test
