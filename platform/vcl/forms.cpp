@@ -76,6 +76,9 @@ void TForm::CreateHandle(const TCreateParams &Params) {
     widget->setWindowFlags(widget->windowFlags() | Qt::FramelessWindowHint);
   else if (borderStyle_ == bsDialog)
     widget->setWindowFlags(Qt::Dialog);
+  // A single border cannot be dragged to another size (nor maximized).
+  if (borderStyle_ == bsSingle)
+    widget->setFixedSize(widget->size());
   TWinControl::CreateHandle(Params);
   win32::RegisterWindowSurface(Handle(), static_cast<vcl::FormWidget *>(widget));
 }

@@ -14,6 +14,7 @@ class TJPEGImage;
 
 using TColor = std::int32_t;
 constexpr TColor clGreen = 0x008000;
+constexpr TColor clBlue = 0xFF0000;
 constexpr TColor clPurple = 0x800080;
 constexpr TColor clWindowText = static_cast<TColor>(0x80000008);
 
