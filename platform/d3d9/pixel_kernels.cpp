@@ -2,6 +2,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+
 namespace d3d9 {
 namespace {
 
@@ -9,7 +11,7 @@ std::uint32_t OverScalar(std::uint32_t s, std::uint32_t d) {
   std::uint32_t a = s >> 24, result = 0;
   for (int shift = 0; shift < 32; shift += 8) {
     std::uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
-    result |= ((sc * a + dc * (255 - a) + 127) / 255) << shift;
+    result |= std::min(Mul255(sc, a) + Mul255(dc, 255 - a), 255u) << shift;
   }
   return result;
 }
@@ -36,7 +38,7 @@ __m128i Alpha16(__m128i p) {
 __m128i Over16(__m128i s, __m128i d) {
   __m128i a = Alpha16(s);
   __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(255), a);
-  return Div255(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, inverse)));
+  return _mm_add_epi16(Div255(_mm_mullo_epi16(s, a)), Div255(_mm_mullo_epi16(d, inverse)));
 }
 
 void ModulateConstantSse2(const std::uint32_t *tex, std::uint32_t color, int n,
@@ -77,10 +79,10 @@ void OverSse2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color,
     if (Modulate && whiteRgb && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) {
       // Opaque texels under a white colour: the colour's alpha is every pixel's alpha.
       s = _mm_or_si128(_mm_andnot_si128(alphaMask, s), colorAlpha);
-      __m128i lo = Div255(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), a),
-                                        _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), inverse)));
-      __m128i hi = Div255(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), a),
-                                        _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), inverse)));
+      __m128i lo = _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), a)),
+                                 Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), inverse)));
+      __m128i hi = _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), a)),
+                                 Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), inverse)));
       _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_packus_epi16(lo, hi));
       continue;
     }
@@ -129,7 +131,8 @@ D3D9_AVX2 __m256i Over16x(__m256i s, __m256i d) {
   __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)),
                                      _MM_SHUFFLE(3, 3, 3, 3));
   __m256i inverse = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
-  return Div255x(_mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, inverse)));
+  return _mm256_add_epi16(Div255x(_mm256_mullo_epi16(s, a)),
+                          Div255x(_mm256_mullo_epi16(d, inverse)));
 }
 
 D3D9_AVX2 void ModulateConstantAvx2(const std::uint32_t *tex, std::uint32_t color, int n,
@@ -170,11 +173,11 @@ D3D9_AVX2 void OverAvx2(std::uint32_t *dst, const std::uint32_t *src, std::uint3
     if (Modulate && whiteRgb && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaMask)) == -1) {
       s = _mm256_or_si256(_mm256_andnot_si256(alphaMask, s), colorAlpha);
       __m256i lo =
-          Div255x(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), a),
-                                   _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), inverse)));
+          _mm256_add_epi16(Div255x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), a)),
+                           Div255x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), inverse)));
       __m256i hi =
-          Div255x(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), a),
-                                   _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), inverse)));
+          _mm256_add_epi16(Div255x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), a)),
+                           Div255x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), inverse)));
       _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), _mm256_packus_epi16(lo, hi));
       continue;
     }

@@ -1,6 +1,6 @@
 // The inner loops of the rasterizer over runs of A8R8G8B8 pixels, in SSE2 and, where the
-// processor has it, AVX2. Channel products round once: (x * y + 127) / 255, and a blend
-// rounds its sum once: (s * fs + d * fd + 127) / 255.
+// processor has it, AVX2. Every product of two channels rounds as (x * y + 127) / 255; a
+// blend adds its two rounded products, s * fs and d * fd.
 #pragma once
 
 #include <cstdint>

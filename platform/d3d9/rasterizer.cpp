@@ -527,7 +527,7 @@ std::uint32_t BlendFactor(DWORD factor, std::uint32_t src, std::uint32_t dst) {
   }
 }
 
-// Each channel: op(s * fs, d * fd), then one rounding division by 255.
+// Each channel: op(s * fs, d * fd) of the two rounded products, within 0..255.
 template <class Op>
 void BlendWith(std::uint32_t *dst, const std::uint32_t *src, const std::uint8_t *cover, bool masked,
                int n, const DrawState &s, Op op) {
@@ -538,13 +538,7 @@ void BlendWith(std::uint32_t *dst, const std::uint32_t *src, const std::uint8_t 
     std::uint32_t d = dst[i] | alphaOne;
     std::uint32_t sf = BlendFactor(s.srcBlend, src[i], d);
     std::uint32_t df = BlendFactor(s.destBlend, src[i], d);
-    std::uint32_t result = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-      std::uint32_t sum =
-          op(Channel(src[i], shift) * Channel(sf, shift), Channel(d, shift) * Channel(df, shift));
-      result |= std::min((sum + 127) / 255, 255u) << shift;
-    }
-    dst[i] = result;
+    dst[i] = PerChannel(PerChannel(src[i], sf, Mul255), PerChannel(d, df, Mul255), op);
   }
 }
 
@@ -560,7 +554,8 @@ void Shader::BlendGeneric(std::uint32_t *dst, const std::uint32_t *src, const st
               [](auto s, auto d) { return d > s ? d - s : 0u; });
     return;
   default:
-    BlendWith(dst, src, cover, masked, n, state_, [](auto s, auto d) { return s + d; });
+    BlendWith(dst, src, cover, masked, n, state_,
+              [](auto s, auto d) { return std::min(s + d, 255u); });
     return;
   }
 }

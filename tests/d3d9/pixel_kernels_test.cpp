@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -21,7 +22,7 @@ std::uint32_t Modulated(std::uint32_t t, std::uint32_t c) {
 std::uint32_t Over(std::uint32_t s, std::uint32_t d) {
   std::uint32_t a = s >> 24, r = 0;
   for (int shift = 0; shift < 32; shift += 8)
-    r |= ((Channel(s, shift) * a + Channel(d, shift) * (255 - a) + 127) / 255) << shift;
+    r |= std::min(Mul255(Channel(s, shift), a) + Mul255(Channel(d, shift), 255 - a), 255u) << shift;
   return r;
 }
 
@@ -56,7 +57,8 @@ TEST(PixelKernels, AgreeWithTheDocumentedArithmeticOnEveryProcessorPath) {
       for (int i = 0; i < n; ++i) {
         ASSERT_EQ(modulated[i], Modulated(tex[i], color)) << i;
         ASSERT_EQ(over[i], Over(tex[i], dst[i])) << i;
-        ASSERT_EQ(modulatedOver[i], Over(Modulated(tex[i], color), dst[i])) << i;
+        ASSERT_EQ(modulatedOver[i], Over(Modulated(tex[i], color), dst[i]))
+            << std::hex << tex[i] << " " << dst[i] << " " << color;
         ASSERT_EQ(filled[i], color);
       }
     }

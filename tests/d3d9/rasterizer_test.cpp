@@ -248,8 +248,9 @@ TEST(Rasterizer, BlendsWithTheDocumentedRounding) {
   UseModulate(f.device);
   SetBlend(f.device, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
   f.DrawQuad(0, 0, 1, 1, D3DCOLOR_ARGB(102, 255, 100, 0));
-  // One rounding per blended sum.
-  auto blend = [](DWORD s, DWORD d) { return (s * 102 + d * 153 + 127) / 255; };
+  // Each product rounds on its own: (a * b + 127) / 255.
+  auto mul = [](DWORD a, DWORD b) { return (a * b + 127) / 255; };
+  auto blend = [&](DWORD s, DWORD d) { return mul(s, 102) + mul(d, 153); };
   D3DCOLOR expected =
       D3DCOLOR_ARGB(blend(102, 255), blend(255, 10), blend(100, 200), blend(0, 255));
   EXPECT_EQ(f.Pixel(0, 0), expected);
