@@ -79,6 +79,16 @@ std::unique_ptr<TZQTexture> TSayloomLumivaneSaverForm::NewTexture() {
 }
 
 void TSayloomLumivaneSaverForm::FormCreate(TObject *) {
+  // A saver left half built would run its frames on missing textures: show what failed and end.
+  try {
+    BuildSaver();
+  } catch (const std::exception &) {
+    Application->HandleException(this);
+    Halt(1);
+  }
+}
+
+void TSayloomLumivaneSaverForm::BuildSaver() {
   ZQ->ToFullScreenMode(ScreenModeWidth, ScreenModeHeight, D3DFMT_A8R8G8B8, {}, 0,
                        D3DPRESENT_INTERVAL_IMMEDIATE, D3DSWAPEFFECT_DISCARD, D3DMULTISAMPLE_NONE,
                        0);
@@ -89,6 +99,7 @@ void TSayloomLumivaneSaverForm::FormCreate(TObject *) {
   MouseStartY = -1;
   Scene = std::make_unique<TPVScene>(ZQ, "");
   timeBeginPeriod(1);
+  TimerPeriodBegun = true;
   ProgramFolder = ExtractFilePath(Application->ExeName());
   DataFolder = ::DataFolder();
 
@@ -200,7 +211,9 @@ void TSayloomLumivaneSaverForm::ReadExitPassWord() {
 }
 
 void TSayloomLumivaneSaverForm::FormDestroy(TObject *) {
-  timeEndPeriod(1);
+  if (TimerPeriodBegun)
+    timeEndPeriod(1);
+  TimerPeriodBegun = false;
   BackgroundTex.reset();
   CharWriter.reset();
   AnswerWriter.reset();

@@ -65,7 +65,8 @@ public:
   TStoredPassWord StoredPassWord;
 
 private:
-  // Steps of FormCreate.
+  // FormCreate's steps, in their order.
+  void BuildSaver();
   void ApplyStoredFont();
   void CreateTextures();
   std::unique_ptr<TZQTexture> NewTexture();
@@ -83,6 +84,7 @@ private:
 
   // PassWord/Use of the settings, which starts an exit password only with a stored one.
   bool PassWordUse = false;
+  bool TimerPeriodBegun = false;
 };
 
 extern TSayloomLumivaneSaverForm *SayloomLumivaneSaverForm;

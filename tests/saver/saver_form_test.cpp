@@ -1,0 +1,118 @@
+#include "saver/saver_form.h"
+
+#include "platform/win32/user32.h"
+#include "platform/win32/winmm.h"
+#include "settings/pass_word_record.h"
+#include "settings/user_data_files.h"
+#include "tests/saver/saver_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace saver_test {
+namespace {
+
+using SaverForm = SaverFixture;
+
+TEST_F(SaverForm, StartsFullScreenWithTheFirstTurnAndDefaultTimes) {
+  CreateSaver();
+  EXPECT_EQ(Form->ScreenW, 800);
+  EXPECT_EQ(Form->ScreenH, 600);
+  EXPECT_TRUE(win32::CursorHidden());
+  EXPECT_EQ(win32::ActiveTimerPeriods(), 1);
+  EXPECT_EQ(Form->SeikaiStartTimeMs, 70000);
+  EXPECT_EQ(Form->SeikaiHyojiTimeMs, 5000);
+  EXPECT_FALSE(Form->MusicOn);
+  EXPECT_FALSE(Form->PassWordActive);
+  EXPECT_EQ(Form->MouseStartX, -1);
+  EXPECT_EQ(Form->GatherIndex, -1);
+  EXPECT_EQ(Form->TurnStart, Clock.Now());
+  EXPECT_EQ(Form->CreateEndTime, Clock.Now());
+  EXPECT_EQ(Form->Fireflies.size(), 39u);
+  EXPECT_EQ(Form->CharTex.size(), 39u);
+  EXPECT_EQ(Form->BodyTex->Width, static_cast<UINT>(BodyWidth));
+  EXPECT_EQ(Form->GlowTex->Height, static_cast<UINT>(GlowHeight));
+  EXPECT_EQ(Form->BackgroundTex->Width, 800u);
+  Form->Free();
+  Form = nullptr;
+  EXPECT_EQ(win32::ActiveTimerPeriods(), 0);
+}
+
+TEST_F(SaverForm, ReadsTheTimesAsTheyStandWrappingAnOverflowingProduct) {
+  WriteUserFile("Settei.ini",
+                "[SeikaiStartTime]\r\nValue=3000000\r\n[SeikaiHyojiTime]\r\nValue=0x14\r\n"
+                "[AddWord]\r\nOnly=1\r\n");
+  CreateSaver();
+  EXPECT_EQ(Form->SeikaiStartTimeMs, -1294967296);
+  EXPECT_EQ(Form->SeikaiHyojiTimeMs, 20000);
+  EXPECT_FALSE(Form->OnlyAdded) << "no added proverb to ask";
+}
+
+TEST_F(SaverForm, AsksOnlyTheAddedProverbsWhenAskedAndThereAreSome) {
+  std::string file;
+  for (int line = 0; line < 14; ++line)
+    file += "header\r\n";
+  file += win32::Utf8ToCp932("住めば都\r\nすめばみやこ\r\n");
+  WriteUserFile(win32::Cp932ToUtf8(AddedWordFileName()), file);
+  WriteUserFile("Settei.ini", "[AddWord]\r\nOnly=1\r\n");
+  CreateSaver();
+  EXPECT_TRUE(Form->OnlyAdded);
+  EXPECT_EQ(Form->CurrentIndex, 171);
+  EXPECT_EQ(Form->CurrentReading, u"すめばみやこ");
+  EXPECT_EQ(Form->CharCount, 6);
+}
+
+TEST_F(SaverForm, EndsOnAMouseMoveOfMoreThanTenPixelsFromTheFirstPosition) {
+  CreateSaver();
+  Form->MouseMove(0, 400, 300);
+  EXPECT_EQ(Form->MouseStartX, 400);
+  for (const auto &[x, y] : {std::pair{410, 300}, {390, 310}, {405, 290}})
+    Form->MouseMove(0, x, y);
+  EXPECT_FALSE(Application->Terminated());
+  Form->MouseMove(0, 400, 311);
+  EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(SaverForm, EndsOnATypedCharacterButWaitsForTheMusicSetUp) {
+  WriteUserFile("Settei.ini", "[BGM]\r\nMusic=1\r\n");
+  CreateSaver();
+  char key = 'a';
+  Form->KeyPress(key);
+  Form->MouseMove(0, 10, 10);
+  EXPECT_FALSE(Application->Terminated());
+  EXPECT_EQ(Form->MouseStartX, -1) << "not recorded while the set-up is pending";
+  Clock.Advance(500);
+  Pass();
+  Form->KeyPress(key);
+  EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(SaverForm, WithAnExitPasswordOnlyTheTypedPasswordEndsIt) {
+  SavePassWordRecord("Secret");
+  WriteUserFile("Settei.ini", "[PassWord]\r\nUse=1\r\n");
+  CreateSaver();
+  ASSERT_TRUE(Form->PassWordActive);
+  Form->MouseMove(0, 0, 0);
+  Form->MouseMove(0, 300, 300);
+  for (char key : std::string("Secre\bSecret"))
+    Form->KeyPress(key);
+  EXPECT_FALSE(Application->Terminated()) << "Backspace is typed like a letter";
+  WORD deleteKey = VK_DELETE;
+  Form->KeyDown(deleteKey, 0);
+  EXPECT_TRUE(Form->TypedPassWord.empty());
+  for (char key : std::string("secret"))
+    Form->KeyPress(key);
+  EXPECT_FALSE(Application->Terminated());
+  Form->KeyDown(deleteKey, 0);
+  for (char key : std::string("Secret"))
+    Form->KeyPress(key);
+  EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(SaverForm, AStoredPasswordWithoutItsSettingIsNotInForce) {
+  SavePassWordRecord("Secret");
+  CreateSaver();
+  EXPECT_FALSE(Form->PassWordActive);
+}
+
+} // namespace
+} // namespace saver_test
