@@ -2,11 +2,81 @@
 
 #include "platform/vcl/form_widget.h"
 
+#include <QCursor>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QWindow>
 
+namespace {
+
+TShiftState ShiftOf(const QMouseEvent &event) {
+  TShiftState shift = 0;
+  Qt::KeyboardModifiers modifiers = event.modifiers();
+  if (modifiers & Qt::ShiftModifier)
+    shift |= ssShift;
+  if (modifiers & Qt::AltModifier)
+    shift |= ssAlt;
+  if (modifiers & Qt::ControlModifier)
+    shift |= ssCtrl;
+  if (event.buttons() & Qt::LeftButton)
+    shift |= ssLeft;
+  if (event.buttons() & Qt::RightButton)
+    shift |= ssRight;
+  if (event.buttons() & Qt::MiddleButton)
+    shift |= ssMiddle;
+  return shift;
+}
+
+QCursor QtCursor(TCursor cursor) {
+  return cursor == crHandPoint ? QCursor(Qt::PointingHandCursor) : QCursor(Qt::ArrowCursor);
+}
+
+} // namespace
+
+// Hands the widget's clicks and mouse movement to the control's OnClick and OnMouseMove.
+class TControl::MouseFilter : public QObject {
+public:
+  explicit MouseFilter(TControl *control) : control_(control) {}
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched != control_->Widget())
+      return false;
+    switch (event->type()) {
+    case QEvent::MouseMove:
+      return DeliverMove(static_cast<QMouseEvent &>(*event));
+    case QEvent::MouseButtonPress:
+      return control_->OnClick && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+    case QEvent::MouseButtonRelease:
+      return DeliverClick(static_cast<QMouseEvent &>(*event));
+    default:
+      return false;
+    }
+  }
+
+private:
+  bool DeliverMove(const QMouseEvent &event) {
+    if (!control_->OnMouseMove)
+      return false;
+    QPoint at = event.position().toPoint();
+    vcl::Guarded(control_, [&] { control_->OnMouseMove(control_, ShiftOf(event), at.x(), at.y()); });
+    return true;
+  }
+
+  bool DeliverClick(const QMouseEvent &event) {
+    if (!control_->OnClick || event.button() != Qt::LeftButton)
+      return false;
+    if (control_->Widget()->rect().contains(event.position().toPoint()))
+      vcl::Guarded(control_, [this] { control_->OnClick(control_); });
+    return true;
+  }
+
+  TControl *control_;
+};
+
 struct TControl::WidgetHolder {
   QPointer<QWidget> widget;
+  std::unique_ptr<MouseFilter> mouseFilter;
   // The foreign window a native child window was put into (it outlives the child).
   std::unique_ptr<QWindow> foreignParent;
 
@@ -26,6 +96,11 @@ TControl::~TControl() = default;
 void TControl::SetWidget(QWidget *widget) {
   delete widget_->widget.data();
   widget_->widget = widget;
+  if (!widget_->mouseFilter)
+    widget_->mouseFilter = std::make_unique<MouseFilter>(this);
+  widget->installEventFilter(widget_->mouseFilter.get());
+  widget->setEnabled(enabled_);
+  widget->setCursor(QtCursor(cursor_));
 }
 
 QWidget *TControl::Widget() const { return widget_->widget.data(); }
@@ -73,6 +148,20 @@ void TControl::SetColor(TColor color) {
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
   }
+}
+
+bool TControl::Enabled() const { return enabled_; }
+
+void TControl::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  if (QWidget *widget = Widget())
+    widget->setEnabled(enabled);
+}
+
+void TControl::SetCursor(TCursor cursor) {
+  cursor_ = cursor;
+  if (QWidget *widget = Widget())
+    widget->setCursor(QtCursor(cursor));
 }
 
 void TControl::AdoptForeignParent(std::unique_ptr<QWindow> parent) {

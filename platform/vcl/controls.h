@@ -49,6 +49,11 @@ using TKeyPressEvent = std::function<void(TObject *Sender, char &Key)>;
 using TKeyEvent = std::function<void(TObject *Sender, WORD &Key, TShiftState Shift)>;
 using TMouseMoveEvent = std::function<void(TObject *Sender, TShiftState Shift, int X, int Y)>;
 
+// The mouse pointer shown over a control.
+using TCursor = std::int16_t;
+constexpr TCursor crDefault = 0;
+constexpr TCursor crHandPoint = -21;
+
 // Window styles of TCreateParams.
 constexpr DWORD WS_POPUP = 0x80000000u;
 constexpr DWORD WS_CHILD = 0x40000000u;
@@ -95,10 +100,20 @@ public:
   TColor Color() const { return color_; }
   void SetColor(TColor color);
 
+  // A disabled control is drawn greyed and takes no input.
+  bool Enabled() const;
+  void SetEnabled(bool enabled);
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor cursor);
+
   // The Qt widget behind the control (for the layer's own use).
   QWidget *Widget() const;
 
   TNotifyEvent OnResize;
+  // A click (press and release of the left button over the control) and mouse movement over it;
+  // a control with a handler keeps the event from its parent.
+  TNotifyEvent OnClick;
+  TMouseMoveEvent OnMouseMove;
 
 protected:
   // Adopts the widget the control is drawn by; the control owns it.
@@ -112,9 +127,12 @@ protected:
 
 private:
   struct WidgetHolder;
+  class MouseFilter;
   std::unique_ptr<WidgetHolder> widget_;
   TWinControl *parent_ = nullptr;
   TColor color_ = clBtnFace;
+  TCursor cursor_ = crDefault;
+  bool enabled_ = true;
 };
 
 class TWinControl : public TControl {
