@@ -25,9 +25,9 @@ std::uint32_t ModulateScalar(std::uint32_t t, std::uint32_t c) {
 
 // ---- SSE2: four pixels, as eight 16-bit lanes per half.
 
+// (x + 128) * 257 >> 16 is (x + 127) / 255 for every product of two channels.
 __m128i Div255(__m128i t) {
-  t = _mm_add_epi16(t, _mm_set1_epi16(128));
-  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  return _mm_mulhi_epu16(_mm_add_epi16(t, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
 __m128i Alpha16(__m128i p) {
@@ -123,8 +123,7 @@ void FillSse2(std::uint32_t *dst, std::uint32_t value, int n) {
 #define D3D9_AVX2 __attribute__((target("avx2")))
 
 D3D9_AVX2 __m256i Div255x(__m256i t) {
-  t = _mm256_add_epi16(t, _mm256_set1_epi16(128));
-  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+  return _mm256_mulhi_epu16(_mm256_add_epi16(t, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
 D3D9_AVX2 __m256i Over16x(__m256i s, __m256i d) {
