@@ -147,6 +147,10 @@ void TControl::SetColor(TColor color) {
     palette.setColor(QPalette::Window, vcl::ToQColor(color));
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
+    // A form paints its own background (it shows presented pictures too).
+    if (auto *form = dynamic_cast<vcl::FormWidget *>(widget))
+      form->SetBackground(color);
+    widget->update();
   }
 }
 

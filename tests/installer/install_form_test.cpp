@@ -1,0 +1,309 @@
+#include "installer/install_form.h"
+
+#include "platform/vcl/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const char kCaption[] = "ルミナーレのインストール";
+const char kSuccess[] = "ルミナーレをインストールしました。\\n"
+                        "「コントロールパネル」－「画面」(Windows Vista/7 では「個人設定」)－\\n"
+                        "「スクリーンセーバー」で\\n"
+                        "「ルミナーレ」を設定してください。";
+const char kFailure[] = "ルミナーレのインストールに失敗しました。";
+
+// The buttons' centres in the window: (48, 72) and (160, 72), both 81 x 33.
+constexpr int kInstallX = 88;
+constexpr int kCancelX = 200;
+constexpr int kButtonY = 88;
+
+pid_t Spawn(const std::vector<std::string> &arguments,
+            const std::vector<std::string> &environment) {
+  std::vector<std::string> copies = arguments;
+  std::vector<char *> argv;
+  for (std::string &argument : copies)
+    argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> entries = environment;
+  std::vector<char *> envp;
+  for (std::string &entry : entries)
+    envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+    return -1;
+  return pid;
+}
+
+std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  do {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::this_thread::sleep_for(10ms);
+  } while (std::chrono::steady_clock::now() < deadline);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return std::nullopt;
+}
+
+// A private Xvfb for the test, so that no window reaches the user's screen.
+class PrivateDisplay {
+public:
+  PrivateDisplay() {
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+      return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, pipe[0]);
+    std::string fd = std::to_string(pipe[1]);
+    std::vector<std::string> arguments = {"Xvfb", "-displayfd",  fd,          "-screen",
+                                          "0",    "1024x768x24", "-nolisten", "tcp"};
+    std::vector<char *> argv;
+    for (std::string &argument : arguments)
+      argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    if (posix_spawnp(&xvfb_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0)
+      xvfb_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe[1]);
+    std::string number;
+    char c;
+    while (read(pipe[0], &c, 1) == 1 && c != '\n')
+      number += c;
+    close(pipe[0]);
+    if (!number.empty())
+      name_ = ":" + number;
+  }
+  ~PrivateDisplay() {
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      waitpid(xvfb_, nullptr, 0);
+    }
+  }
+  const std::string &Name() const { return name_; }
+
+private:
+  pid_t xvfb_ = -1;
+  std::string name_;
+};
+
+std::string ReadFile(const fs::path &file) {
+  std::ifstream stream(file, std::ios::binary);
+  std::stringstream content;
+  content << stream.rdbuf();
+  return content.str();
+}
+
+void WriteFile(const fs::path &file, const std::string &content) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << content;
+}
+
+// Everything below the folder, as paths relative to it with their contents.
+std::map<std::string, std::string> Tree(const fs::path &folder) {
+  std::map<std::string, std::string> tree;
+  if (!fs::exists(folder))
+    return tree;
+  for (const fs::directory_entry &entry : fs::recursive_directory_iterator(folder))
+    tree[fs::relative(entry.path(), folder).string()] =
+        entry.is_directory() ? std::string("<folder>") : ReadFile(entry.path());
+  return tree;
+}
+
+// A shipped folder with the installer in it, a Windows folder inside a drive of its own, and the
+// message box and shell logs of one run of the program.
+class InstallerRun : public ::testing::Test {
+protected:
+  InstallerRun() {
+    char pattern[] = "/tmp/installer_test_XXXXXX";
+    root_ = mkdtemp(pattern);
+    shipped_ = root_ / "shipped";
+    drive_ = root_ / "drive";
+    windows_ = drive_ / "WINDOWS";
+    installedData_ = windows_ / "SayloomLumivaneSaverData";
+    userData_ = drive_ / "Brellwick" / "SayloomLumivaneSaverData";
+    fs::create_directories(windows_);
+    fs::create_directories(shipped_);
+    fs::copy_file(SAYLOOM_INSTALLER_PROGRAM, shipped_ / "SayloomLumivaneSaverSetUp");
+    for (const auto &[name, content] : ShippedFiles())
+      WriteFile(shipped_ / name, content);
+  }
+  ~InstallerRun() override { fs::remove_all(root_); }
+
+  static std::map<std::string, std::string> ShippedFiles() {
+    return {{"ルミナーレ.scr", "new saver"},
+            {"VBMP3.dll", "new library"},
+            {"ReadMe.txt", "new usage text"},
+            {"SayloomLumivaneSaverData/Haikei.jpg", "new picture"},
+            {"SayloomLumivaneSaverData/sayloom.vla", "new archive"},
+            {"SayloomLumivaneSaverData/追加問題.txt", "template"}};
+  }
+
+  // Starts the installer and clicks the button at `x`; returns its exit code.
+  std::optional<int> RunAndClick(int x) {
+    PrivateDisplay display;
+    EXPECT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    std::vector<std::string> environment = {
+        "DISPLAY=" + display.Name(),
+        "QT_QPA_PLATFORM=xcb",
+        "HOME=" + root_.string(),
+        "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
+        "WINDIR=" + windows_.string(),
+        std::string(vcl::kMessageLogVariable) + "=" + (root_ / "messages.log").string(),
+        "SAYLOOM_SHELL_LOG=" + (root_ / "shell.log").string()};
+    pid_t installer = Spawn({(shipped_ / "SayloomLumivaneSaverSetUp").string()}, environment);
+    EXPECT_GT(installer, 0);
+    pid_t click =
+        Spawn({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(installer),
+               "--classname", "SayloomLumivaneSaverSetUp", "mousemove", "--window", "%1",
+               std::to_string(x), std::to_string(kButtonY), "click", "1"},
+              environment);
+    EXPECT_EQ(WaitForExit(click, 10s), 0) << "the installer's window was not clicked";
+    return WaitForExit(installer, 10s);
+  }
+
+  std::string Messages() const { return ReadFile(root_ / "messages.log"); }
+  std::string ShellCalls() const { return ReadFile(root_ / "shell.log"); }
+  std::string OneMessage(const char *text) const {
+    return std::string(kCaption) + "\t" + text + "\n";
+  }
+  std::string ReadMeOpened() const {
+    return "\t" + (shipped_ / "ReadMe.txt").string() + "\t\t\t1\n";
+  }
+
+  fs::path root_, shipped_, drive_, windows_, installedData_, userData_;
+};
+
+TEST_F(InstallerRun, FirstInstallMovesOlderUserFilesAndKeepsTheMovedProverbs) {
+  WriteFile(installedData_ / "追加問題.txt", "user proverbs");
+  WriteFile(installedData_ / "Settei.ini", "[AddWord]\r\nOnly=1\r\n");
+  WriteFile(installedData_ / "Font.dat", "\x01");
+  WriteFile(installedData_ / "record.dat", "old password");
+  WriteFile(installedData_ / "Haikei.jpg", "old picture");
+
+  EXPECT_EQ(RunAndClick(kInstallX), 0);
+
+  EXPECT_EQ(Tree(userData_),
+            (std::map<std::string, std::string>{{"追加問題.txt", "user proverbs"},
+                                                {"Settei.ini", "[AddWord]\r\nOnly=1\r\n"},
+                                                {"Font.dat", "\x01"}}));
+  EXPECT_EQ(Tree(windows_), (std::map<std::string, std::string>{
+                                {"ルミナーレ.scr", "new saver"},
+                                {"VBMP3.dll", "new library"},
+                                {"SayloomLumivaneSaverData", "<folder>"},
+                                {"SayloomLumivaneSaverData/Haikei.jpg", "new picture"},
+                                {"SayloomLumivaneSaverData/sayloom.vla", "new archive"},
+                                {"SayloomLumivaneSaverData/ReadMe.txt", "new usage text"},
+                                {"SayloomLumivaneSaverData/record.dat", "old password"}}));
+  EXPECT_EQ(Messages(), OneMessage(kSuccess));
+  EXPECT_EQ(ShellCalls(), ReadMeOpened());
+}
+
+TEST_F(InstallerRun, SecondInstallReplacesTheProgramSideAndKeepsUserFiles) {
+  std::map<std::string, std::string> userFiles = {{"追加問題.txt", "user proverbs"},
+                                                  {"Settei.ini", "[Font]\r\nCharset=128\r\n"},
+                                                  {"Font.dat", "\x02"},
+                                                  {"record.dat", "password"}};
+  for (const auto &[name, content] : userFiles)
+    WriteFile(userData_ / name, content);
+  WriteFile(windows_ / "ルミナーレ.scr", "old saver");
+  WriteFile(windows_ / "VBMP3.dll", "old library");
+  WriteFile(installedData_ / "sayloom.vla", "old archive");
+  WriteFile(installedData_ / "Settei.ini", "left behind");
+
+  EXPECT_EQ(RunAndClick(kInstallX), 0);
+
+  EXPECT_EQ(Tree(userData_), userFiles);
+  EXPECT_EQ(ReadFile(windows_ / "ルミナーレ.scr"), "new saver");
+  EXPECT_EQ(ReadFile(windows_ / "VBMP3.dll"), "new library");
+  EXPECT_EQ(ReadFile(installedData_ / "sayloom.vla"), "new archive");
+  EXPECT_EQ(ReadFile(installedData_ / "Settei.ini"), "left behind");
+  EXPECT_EQ(Messages(), OneMessage(kSuccess));
+}
+
+TEST_F(InstallerRun, MissingSaverFailsButCopiesTheOtherFiles) {
+  fs::remove(shipped_ / "ルミナーレ.scr");
+
+  EXPECT_EQ(RunAndClick(kInstallX), 0);
+
+  EXPECT_FALSE(fs::exists(windows_ / "ルミナーレ.scr"));
+  EXPECT_EQ(ReadFile(windows_ / "VBMP3.dll"), "new library");
+  EXPECT_EQ(ReadFile(installedData_ / "Haikei.jpg"), "new picture");
+  EXPECT_EQ(ReadFile(installedData_ / "sayloom.vla"), "new archive");
+  EXPECT_EQ(ReadFile(installedData_ / "ReadMe.txt"), "new usage text");
+  EXPECT_EQ(ReadFile(userData_ / "追加問題.txt"), "template");
+  EXPECT_EQ(Messages(), OneMessage(kFailure));
+  EXPECT_EQ(ShellCalls(), "");
+}
+
+TEST_F(InstallerRun, OnlyTheSaverDecidesSuccess) {
+  for (const char *missing : {"VBMP3.dll", "ReadMe.txt"}) {
+    SCOPED_TRACE(missing);
+    fs::remove_all(drive_);
+    fs::create_directories(windows_);
+    fs::remove(root_ / "messages.log");
+    fs::remove(root_ / "shell.log");
+    WriteFile(shipped_ / "VBMP3.dll", "new library");
+    WriteFile(shipped_ / "ReadMe.txt", "new usage text");
+    fs::remove(shipped_ / missing);
+
+    EXPECT_EQ(RunAndClick(kInstallX), 0);
+
+    EXPECT_EQ(ReadFile(windows_ / "ルミナーレ.scr"), "new saver");
+    EXPECT_FALSE(fs::exists(windows_ / missing));
+    EXPECT_FALSE(fs::exists(installedData_ / missing));
+    EXPECT_EQ(ReadFile(userData_ / "追加問題.txt"), "template");
+    EXPECT_EQ(Messages(), OneMessage(kSuccess));
+    EXPECT_EQ(ShellCalls(), ReadMeOpened());
+  }
+}
+
+TEST_F(InstallerRun, CancelCopiesNothingAndCreatesNoFolder) {
+  EXPECT_EQ(RunAndClick(kCancelX), 0);
+
+  EXPECT_EQ(Tree(drive_), (std::map<std::string, std::string>{{"WINDOWS", "<folder>"}}));
+  EXPECT_EQ(Messages(), "");
+  EXPECT_EQ(ShellCalls(), "");
+}
+
+// Linux paths may be far longer than the 260 characters of a Windows folder.
+TEST_F(InstallerRun, InstallsIntoAWindowsFolderLongerThanWindowsAllows) {
+  windows_ = drive_ / std::string(150, 'w') / std::string(150, 'W');
+  installedData_ = windows_ / "SayloomLumivaneSaverData";
+  userData_ = drive_ / std::string(150, 'w') / "Brellwick" / "SayloomLumivaneSaverData";
+  fs::create_directories(windows_);
+
+  EXPECT_EQ(RunAndClick(kInstallX), 0);
+
+  EXPECT_EQ(ReadFile(windows_ / "ルミナーレ.scr"), "new saver");
+  EXPECT_EQ(ReadFile(installedData_ / "sayloom.vla"), "new archive");
+  EXPECT_EQ(ReadFile(userData_ / "追加問題.txt"), "template");
+  EXPECT_EQ(Messages(), OneMessage(kSuccess));
+}
+
+} // namespace
