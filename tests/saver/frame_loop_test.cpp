@@ -83,6 +83,11 @@ TEST_F(FrameLoop, ALostDeviceEndsTheProgramWithoutDrawing) {
   EXPECT_TRUE(Application->Terminated());
   EXPECT_EQ(CountCalls(trace, "BeginScene"), 0);
   EXPECT_EQ(CountCalls(trace, "Present("), 0);
+  // No close handler ran, but destroying the form still frees the scene and every texture.
+  EXPECT_EQ(Form->ZQ->Resources.size(), 1u + 49u);
+  Form->FormDestroy(Form);
+  EXPECT_TRUE(Form->ZQ->Resources.empty());
+  EXPECT_EQ(win32::ActiveTimerPeriods(), 0);
 }
 
 TEST_F(FrameLoop, SetsUpTheMusicOnceHalfASecondAfterStartUp) {
