@@ -1,0 +1,73 @@
+#include "platform/win32/shell32.h"
+
+#include "platform/win32/cp932.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ShellExecuteTest : public ::testing::Test {
+protected:
+  ShellExecuteTest()
+      : folder_(fs::temp_directory_path() / ("shell32_" + std::to_string(::getpid()))) {
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    setenv(win32::kShellLogVariable, (folder_ / "shell.log").c_str(), 1);
+  }
+  ~ShellExecuteTest() override {
+    unsetenv(win32::kShellLogVariable);
+    fs::remove_all(folder_);
+  }
+
+  std::string Log() const {
+    std::ifstream file(folder_ / "shell.log", std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str();
+  }
+
+  static std::intptr_t Code(HINSTANCE result) { return reinterpret_cast<std::intptr_t>(result); }
+
+  fs::path folder_;
+};
+
+} // namespace
+
+TEST_F(ShellExecuteTest, LogsEachCallAndAnswersAsOpeningWould) {
+  std::string readMe = (folder_ / "ReadMe.txt").string();
+  std::ofstream(readMe) << "usage";
+  std::string missing = (folder_ / "追加問題.txt").string();
+  struct Case {
+    const char *operation;
+    std::string file;
+    bool opened;
+  } cases[] = {
+      {nullptr, readMe, true},
+      {"open", win32::Utf8ToCp932(readMe), true},
+      {"", "https://example.invalid/", true},
+      {nullptr, win32::Utf8ToCp932(missing), false},
+      {"print", readMe, false},
+  };
+  std::string expected;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    HINSTANCE result = ShellExecuteA(0, c.operation, c.file.c_str(), "", nullptr, 1);
+    EXPECT_EQ(Code(result) > 32, c.opened);
+    expected += std::string(c.operation ? c.operation : "") + "\t" + win32::Cp932ToUtf8(c.file) +
+                "\t\t\t1\n";
+  }
+  EXPECT_EQ(Log(), expected);
+  EXPECT_EQ(
+      Code(ShellExecuteA(0, nullptr, win32::Utf8ToCp932(missing).c_str(), nullptr, nullptr, 1)),
+      ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Code(ShellExecuteA(0, "print", readMe.c_str(), nullptr, nullptr, 1)), SE_ERR_NOASSOC);
+}
