@@ -1,6 +1,7 @@
 #include "installer/install_form.h"
 
 #include "platform/vcl/dialogs.h"
+#include "platform/win32/kernel32.h"
 
 #include <gtest/gtest.h>
 
@@ -304,6 +305,19 @@ TEST_F(InstallerRun, InstallsIntoAWindowsFolderLongerThanWindowsAllows) {
   EXPECT_EQ(ReadFile(installedData_ / "sayloom.vla"), "new archive");
   EXPECT_EQ(ReadFile(userData_ / "追加問題.txt"), "template");
   EXPECT_EQ(Messages(), OneMessage(kSuccess));
+}
+
+TEST(InstallForm, WelcomeWindowShowsTwoLinesAndBothButtons) {
+  vcl::ApplicationScope scope;
+  Application->CreateForm(Form1);
+  EXPECT_EQ(win32::Cp932ToUtf8(Form1->Caption()), kCaption);
+  EXPECT_EQ(win32::Cp932ToUtf8(Form1->Label1->Caption()),
+            "ルミナーレのインストールを開始します。\r「インストール」ボタンを押してください。");
+  EXPECT_EQ(win32::Cp932ToUtf8(Form1->ButtonInst->Caption()), "インストール");
+  EXPECT_EQ(win32::Cp932ToUtf8(Form1->ButtonCancel->Caption()), "キャンセル");
+  EXPECT_EQ(Form1->ClientWidth(), 337);
+  EXPECT_EQ(Form1->ClientHeight(), 122);
+  EXPECT_EQ(Form1->SourceFolder, win32::ProgramFolder());
 }
 
 } // namespace
