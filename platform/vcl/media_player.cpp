@@ -1,0 +1,78 @@
+#include "platform/vcl/media_player.h"
+
+#include "platform/audio/audio_device.h"
+
+namespace {
+
+constexpr double MillisecondsPerSecond = 1000.0;
+
+// Each open gets its own device number, as the platform hands them out.
+MCIDEVICEID NextDeviceId = 1;
+
+AnsiString MciText(const char *utf8) { return win32::Utf8ToCp932(utf8); }
+
+} // namespace
+
+TMediaPlayer::TMediaPlayer(TComponent *AOwner) : TComponent(AOwner) {}
+
+TMediaPlayer::~TMediaPlayer() { Close(); }
+
+void TMediaPlayer::Open() {
+  Close();
+  if (!audio::OpenDevice())
+    throw EMCIDeviceError(MciText("オーディオ デバイスを開けません。"));
+  music_ = audio::LoadMusic(fileName_.c_str());
+  if (music_ != nullptr && Mix_GetMusicType(music_) != MUS_MID) {
+    Mix_FreeMusic(music_);
+    music_ = nullptr;
+  }
+  if (music_ == nullptr) {
+    audio::CloseDevice();
+    throw EMCIDeviceError(MciText("MIDI ファイルを開けません: ") + fileName_);
+  }
+  deviceId_ = NextDeviceId++;
+  startPosition_ = 0;
+}
+
+void TMediaPlayer::CheckIfOpen() const {
+  if (deviceId_ == 0)
+    throw EMCIDeviceError(MciText("MCI デバイスが開かれていません。"));
+}
+
+void TMediaPlayer::Play() {
+  CheckIfOpen();
+  if (audio::HoldsMusic(audio::MusicUser::MediaPlayer) && Mix_PausedMusic() != 0) {
+    audio::ResumeMusic(audio::MusicUser::MediaPlayer);
+    return;
+  }
+  if (audio::PlayMusic(audio::MusicUser::MediaPlayer, music_) && startPosition_ > 0)
+    Mix_SetMusicPosition(startPosition_ / MillisecondsPerSecond);
+}
+
+void TMediaPlayer::Stop() {
+  CheckIfOpen();
+  if (audio::MusicPlaying(audio::MusicUser::MediaPlayer))
+    audio::PauseMusic(audio::MusicUser::MediaPlayer);
+}
+
+void TMediaPlayer::SetPosition(int milliseconds) {
+  CheckIfOpen();
+  audio::HaltMusic(audio::MusicUser::MediaPlayer);
+  startPosition_ = milliseconds;
+}
+
+void TMediaPlayer::Close() {
+  if (deviceId_ == 0)
+    return;
+  audio::HaltMusic(audio::MusicUser::MediaPlayer);
+  Mix_FreeMusic(music_);
+  music_ = nullptr;
+  deviceId_ = 0;
+  audio::CloseDevice();
+}
+
+TMPModes TMediaPlayer::Mode() const {
+  if (deviceId_ == 0)
+    return mpNotReady;
+  return audio::MusicPlaying(audio::MusicUser::MediaPlayer) ? mpPlaying : mpStopped;
+}

@@ -1,0 +1,51 @@
+// The VCL's TMediaPlayer as a hidden MIDI player: one file opened on the shared audio device,
+// played in the background through SDL_mixer's FluidSynth synthesizer.
+#pragma once
+
+#include "platform/vcl/component.h"
+#include "platform/win32/windows_types.h"
+
+#include <SDL2/SDL_mixer.h>
+
+VCL_EXCEPTION_CLASS(EMCIDeviceError, Exception)
+
+enum TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
+
+using MCIDEVICEID = UINT;
+
+class TMediaPlayer : public TComponent {
+public:
+  explicit TMediaPlayer(TComponent *AOwner);
+  // Closes the device if it is still open.
+  ~TMediaPlayer() override;
+
+  const AnsiString &FileName() const { return fileName_; }
+  void SetFileName(const AnsiString &fileName) { fileName_ = fileName; }
+
+  // Opens the device for FileName, closing any file opened before; raises EMCIDeviceError when
+  // there is no audio device or the file is no playable MIDI file.
+  void Open();
+  // Starts playing where the player stands and returns at once. Raises EMCIDeviceError when the
+  // player is not open, as do Stop and SetPosition.
+  void Play();
+  // Stops where the music stands; Play goes on from there.
+  void Stop();
+  // Stops and moves to `milliseconds` from the start, where the next Play begins.
+  void SetPosition(int milliseconds);
+  // Closes the device; harmless when it is not open.
+  void Close();
+
+  // mpNotReady while not open; mpPlaying while the music sounds; mpStopped otherwise (stopped,
+  // ended, or its channel taken by other music).
+  TMPModes Mode() const;
+  // 0 while not open.
+  MCIDEVICEID DeviceID() const { return deviceId_; }
+
+private:
+  void CheckIfOpen() const;
+
+  AnsiString fileName_;
+  Mix_Music *music_ = nullptr;
+  MCIDEVICEID deviceId_ = 0;
+  int startPosition_ = 0;
+};
