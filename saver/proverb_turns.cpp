@@ -230,7 +230,8 @@ void TSayloomLumivaneSaverForm::FireflyArrived() {
   if (!LandGatheringFirefly(*this))
     return;
   TPVTextWriter *writer = AnswerWriter.get();
-  const std::int32_t limit = ScreenW - writer->TextWidth(win32::Utf8ToCp932("ああ"));
+  static const AnsiString margin = win32::Utf8ToCp932("ああ");
+  const std::int32_t limit = ScreenW - writer->TextWidth(margin);
   AnswerLines = SplitAnswer(CurrentAnswer(*this), limit,
                             [writer](const AnsiString &text) { return writer->TextWidth(text); });
   for (std::int32_t k = 0; k < AnswerLineCount; ++k)

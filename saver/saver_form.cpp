@@ -45,7 +45,7 @@ AnsiString InDataFolder(const AnsiString &folder, const AnsiString &fileName) {
   return folder + "/" + fileName;
 }
 
-AnsiString ReadMusicTitlePlaceholder() { return win32::Utf8ToCp932("ＢＧＭ設定中．．．"); }
+AnsiString MusicSetUpTitle() { return win32::Utf8ToCp932("ＢＧＭ設定中．．．"); }
 
 } // namespace
 
@@ -196,8 +196,7 @@ void TSayloomLumivaneSaverForm::ReadSettings() {
   CurrentMusic = ini.ReadString(SetteiBGMMusicName.Section, SetteiBGMMusicName.Ident, "");
   MusicFolder = ini.ReadString(SetteiBGMMusicFolda.Section, SetteiBGMMusicFolda.Ident, "");
   if (MusicOn)
-    RenderTextToTexture(MusicTitleTex.get(), nullptr, ReadMusicTitlePlaceholder(),
-                        CharWriter.get());
+    RenderTextToTexture(MusicTitleTex.get(), nullptr, MusicSetUpTitle(), CharWriter.get());
 }
 
 void TSayloomLumivaneSaverForm::ReadExitPassWord() {
