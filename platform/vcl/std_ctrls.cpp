@@ -40,7 +40,7 @@ void TLabel::FitToText() {
 
 TButton::TButton(TComponent *AOwner) : TWinControl(AOwner) {
   auto *button = new QPushButton;
-  button->setAutoDefault(false);
+  button->setAutoDefault(true);
   SetWidget(button);
   vcl::ApplyFont(button, font_);
   QObject::connect(button, &QPushButton::clicked, [this] { Click(); });
