@@ -64,6 +64,20 @@ TEST_F(FileCallsTest, CopyFailsWithoutASourceFileOrATargetFolder) {
   EXPECT_TRUE(fs::is_directory(folder_ / "folder"));
 }
 
+// An installed program must still be a program.
+TEST_F(FileCallsTest, CopyKeepsTheExecutableBits) {
+  Write("program", "#!/bin/sh\n");
+  fs::permissions(folder_ / "program",
+                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  Write("replaced", "old text");
+  for (const char *target : {"installed", "replaced"}) {
+    EXPECT_TRUE(CopyFileA(Name("program").c_str(), Name(target).c_str(), FALSE));
+    EXPECT_EQ(fs::status(folder_ / target).permissions(),
+              fs::status(folder_ / "program").permissions())
+        << target;
+  }
+}
+
 TEST_F(FileCallsTest, DeleteRemovesFilesOnly) {
   Write("Settei.ini", "x");
   fs::create_directories(folder_ / "folder");
