@@ -57,6 +57,7 @@ TSayloomLumivaneSaverForm::TSayloomLumivaneSaverForm(TComponent *AOwner) : TForm
   ZQ = new TZQVexel(this);
   ZQ->SetDebugOption({zqoHaltOnError, zqoDebugMessage});
   ApplicationEvents1 = new TApplicationEvents(this);
+  MediaPlayer1 = new TMediaPlayer(this);
   ApplicationEvents1->OnIdle = [this](TObject *Sender, bool &Done) {
     ApplicationEvents1Idle(Sender, Done);
   };
@@ -230,7 +231,10 @@ void TSayloomLumivaneSaverForm::FormDestroy(TObject *) {
 
 bool TSayloomLumivaneSaverForm::MusicSetUpPending() const { return MusicOn && !MusicStarted; }
 
-void TSayloomLumivaneSaverForm::FormClose(TObject *, TCloseAction &) { ShowCursor(TRUE); }
+void TSayloomLumivaneSaverForm::FormClose(TObject *, TCloseAction &) {
+  StopMusic();
+  ShowCursor(TRUE);
+}
 
 void TSayloomLumivaneSaverForm::FormMouseMove(TObject *, TShiftState, int X, int Y) {
   if (PassWordActive || MusicSetUpPending())
@@ -265,12 +269,3 @@ void TSayloomLumivaneSaverForm::CheckTypedPassWord() {
   if (PassWordActive && PassWordMatches(StoredPassWord, TypedPassWord))
     Close();
 }
-
-void TSayloomLumivaneSaverForm::SetUpMusic() {
-  Application->ProcessMessages();
-  // No player is built in yet: music that is asked for cannot be played, as with a missing
-  // file, so its title goes and the input is no longer held back.
-  MusicOn = false;
-}
-
-void TSayloomLumivaneSaverForm::MonitorMusic() {}

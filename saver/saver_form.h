@@ -5,6 +5,8 @@
 #include "device/texture.h"
 #include "device/zq_vexel.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/media_player.h"
+#include "platform/vcl/string_list.h"
 #include "saver/proverb_turns.h"
 #include "saver/saver_state.h"
 #include "scene/scene.h"
@@ -46,9 +48,19 @@ public:
   void MonitorMusic();
   void CheckTypedPassWord();
 
+  // The background music (saver/background_music.cpp).
+  void SearchMusicFiles(const AnsiString &Folder);
+  void BuildMusicList();
+  void PickNextMusic();
+  void PlayMidi();
+  void PlayMp3();
+  // The close handler's music stop; only the first call after the set-up does anything.
+  void StopMusic();
+
   // Components, owned and freed by the form.
   TZQVexel *ZQ = nullptr;
   TApplicationEvents *ApplicationEvents1 = nullptr;
+  TMediaPlayer *MediaPlayer1 = nullptr;
 
   std::unique_ptr<TPVScene> Scene;
   std::unique_ptr<TPVTextWriter> CharWriter;
@@ -85,6 +97,19 @@ private:
   // PassWord/Use of the settings, which starts an exit password only with a stored one.
   bool PassWordUse = false;
   bool TimerPeriodBegun = false;
+
+  // The music's steps, in saver/background_music.cpp.
+  void ChooseMusic();
+  void FallBackToMusicName();
+  void StartPickedMusic();
+  void MonitorMidi();
+  void MonitorMp3();
+  bool Mp3HasEnded() const;
+  void DrawMusicTitle();
+  // The music files found by the folder search; exists only during the set-up.
+  std::unique_ptr<TStringList> FoundMusicList;
+  // Set by the music stop: no music call is made after it.
+  bool MusicStopped = false;
 };
 
 extern TSayloomLumivaneSaverForm *SayloomLumivaneSaverForm;

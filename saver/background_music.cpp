@@ -1,0 +1,232 @@
+#include "saver/background_music.h"
+
+#include "platform/vbmp3/vbmp3.h"
+#include "platform/vcl/find_files.h"
+#include "platform/win32/winmm.h"
+#include "saver/saver_form.h"
+#include "saver/saver_random.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t TitleMaxUnits = 40;
+constexpr std::size_t TitleHeadUnits = 10;
+constexpr std::size_t TitleTailUnits = 27;
+// The MIDI player's mode, a query to the device, is asked only every 40 frame passes.
+constexpr std::int32_t MidiPollPasses = 40;
+// An MP3 file counts as ended this long after its stated playing time.
+constexpr std::int64_t Mp3EndMarginMs = 1000;
+constexpr std::int64_t MillisecondsPerSecond = 1000;
+
+// Frees the folder search's list when the set-up leaves, whichever way.
+class FoundListRelease {
+public:
+  explicit FoundListRelease(std::unique_ptr<TStringList> &list) : list_(list) {}
+  ~FoundListRelease() { list_.reset(); }
+  FoundListRelease(const FoundListRelease &) = delete;
+  FoundListRelease &operator=(const FoundListRelease &) = delete;
+
+private:
+  std::unique_ptr<TStringList> &list_;
+};
+
+} // namespace
+
+bool IsMidiMusic(const AnsiString &fileName) { return ExtractFileExt(fileName) == ".mid"; }
+
+bool IsMp3Music(const AnsiString &fileName) { return ExtractFileExt(fileName) == ".mp3"; }
+
+WideString ShortenMusicTitle(const AnsiString &Path) {
+  const WideString whole = AnsiToWide(Path);
+  if (whole.size() <= TitleMaxUnits)
+    return whole;
+  return whole.substr(0, TitleHeadUnits) + u"..." + whole.substr(whole.size() - TitleTailUnits);
+}
+
+void TSayloomLumivaneSaverForm::SetUpMusic() {
+  Application->ProcessMessages();
+  if (MusicOn)
+    ChooseMusic();
+  if (!MusicOn)
+    return;
+  Application->ProcessMessages();
+  if (IsMidiMusic(CurrentMusic)) {
+    MediaPlayer1->SetFileName(CurrentMusic);
+    try {
+      MediaPlayer1->Open();
+    } catch (const EMCIDeviceError &) {
+      // Treated as a missing file: no music for the rest of the run.
+      MusicOn = false;
+      return;
+    }
+  }
+  vbmp3_init();
+  if (IsMidiMusic(CurrentMusic))
+    PlayMidi();
+  else if (IsMp3Music(CurrentMusic))
+    PlayMp3();
+  DrawMusicTitle();
+}
+
+void TSayloomLumivaneSaverForm::ChooseMusic() {
+  if (!MusicRandom) {
+    MusicOn = FileExists(CurrentMusic);
+    return;
+  }
+  if (!DirectoryExists(MusicFolder)) {
+    FallBackToMusicName();
+    return;
+  }
+  FoundMusicList = std::make_unique<TStringList>();
+  FoundListRelease release(FoundMusicList);
+  Application->ProcessMessages();
+  SearchMusicFiles(MusicFolder);
+  if (FoundMusicList->Count() == 0) {
+    FallBackToMusicName();
+    return;
+  }
+  BuildMusicList();
+  PickNextMusic();
+}
+
+void TSayloomLumivaneSaverForm::FallBackToMusicName() {
+  MusicRandom = false;
+  MusicOn = FileExists(CurrentMusic);
+}
+
+void TSayloomLumivaneSaverForm::SearchMusicFiles(const AnsiString &Folder) {
+  const AnsiString path = IncludeTrailingPathDelimiter(Folder);
+  TSearchRec found;
+  if (FindFirst(path + "*.*", faAnyFile, found) != 0)
+    return;
+  do {
+    if ((found.Attr & faDirectory) != 0) {
+      // Links to folders are not followed, so a link back into the tree cannot make the search
+      // go round for ever.
+      if (found.Name != "." && found.Name != ".." && (found.Attr & faSymLink) == 0)
+        SearchMusicFiles(path + found.Name);
+    } else if (IsMidiMusic(found.Name) || IsMp3Music(found.Name)) {
+      FoundMusicList->Add(path + found.Name);
+    }
+  } while (FindNext(found) == 0);
+  FindClose(found);
+}
+
+void TSayloomLumivaneSaverForm::BuildMusicList() {
+  MusicPlayList.clear();
+  for (int k = 0; k < FoundMusicList->Count(); ++k)
+    MusicPlayList.push_back((*FoundMusicList)[k]);
+  MusicCount = static_cast<std::int32_t>(MusicPlayList.size());
+  MusicPlayed.assign(MusicPlayList.size(), false);
+  MusicRandom = MusicCount != 1;
+}
+
+void TSayloomLumivaneSaverForm::PickNextMusic() {
+  if (MusicPlayedCount == MusicCount) {
+    MusicPlayed.assign(MusicPlayed.size(), false);
+    MusicPlayedCount = 0;
+  }
+  std::int32_t i = 0;
+  do {
+    i = Random(MusicCount);
+  } while (MusicPlayed[i]);
+  CurrentMusic = MusicPlayList[i];
+  MusicPlayed[i] = true;
+  ++MusicPlayedCount;
+}
+
+void TSayloomLumivaneSaverForm::PlayMidi() {
+  MediaPlayer1->Close();
+  MediaPlayer1->SetFileName(CurrentMusic);
+  MediaPlayer1->Open();
+  MediaPlayer1->Play();
+  MidiPollCount = 0;
+}
+
+void TSayloomLumivaneSaverForm::PlayMp3() {
+  vbmp3_close();
+  vbmp3_open(CurrentMusic.c_str(), Mp3Info.data());
+  vbmp3_play();
+  Mp3StartTime = timeGetTime();
+}
+
+void TSayloomLumivaneSaverForm::StartPickedMusic() {
+  if (IsMidiMusic(CurrentMusic))
+    PlayMidi();
+  else
+    PlayMp3();
+}
+
+void TSayloomLumivaneSaverForm::MonitorMusic() {
+  // The close handler may have stopped the music earlier in this frame pass.
+  if (MusicStopped)
+    return;
+  if (IsMidiMusic(CurrentMusic))
+    MonitorMidi();
+  else
+    MonitorMp3();
+}
+
+void TSayloomLumivaneSaverForm::MonitorMidi() {
+  if (++MidiPollCount < MidiPollPasses)
+    return;
+  MidiPollCount = 0;
+  if (MediaPlayer1->Mode() == mpPlaying)
+    return;
+  const bool open = MediaPlayer1->DeviceID() != 0;
+  if (!MusicRandom) {
+    if (open) {
+      MediaPlayer1->Stop();
+      MediaPlayer1->SetPosition(0);
+      MediaPlayer1->Play();
+    }
+  } else {
+    if (open) {
+      MediaPlayer1->Stop();
+      MediaPlayer1->Close();
+    }
+    PickNextMusic();
+    StartPickedMusic();
+  }
+  DrawMusicTitle();
+}
+
+void TSayloomLumivaneSaverForm::MonitorMp3() {
+  if (!Mp3HasEnded())
+    return;
+  if (!MusicRandom) {
+    PlayMp3();
+  } else {
+    vbmp3_close();
+    PickNextMusic();
+    StartPickedMusic();
+  }
+  DrawMusicTitle();
+}
+
+bool TSayloomLumivaneSaverForm::Mp3HasEnded() const {
+  std::int32_t playingSeconds = 0;
+  std::memcpy(&playingSeconds, Mp3Info.data() + VBMP3_PLAYTIME_OFFSET, sizeof playingSeconds);
+  // Measured as elapsed time, so a clock that wraps past 2^32 while a file plays does not hold
+  // the file back for ever.
+  const std::int64_t elapsed = timeGetTime() - Mp3StartTime;
+  return elapsed > playingSeconds * MillisecondsPerSecond + Mp3EndMarginMs;
+}
+
+void TSayloomLumivaneSaverForm::DrawMusicTitle() {
+  RenderTextToTexture(MusicTitleTex.get(), nullptr, WideToAnsi(ShortenMusicTitle(CurrentMusic)),
+                      CharWriter.get());
+}
+
+void TSayloomLumivaneSaverForm::StopMusic() {
+  if (!MusicOn || !MusicStarted || MusicStopped)
+    return;
+  MusicStopped = true;
+  if (IsMidiMusic(CurrentMusic) && MediaPlayer1->DeviceID() != 0) {
+    MediaPlayer1->Stop();
+    MediaPlayer1->Close();
+  }
+  vbmp3_free();
+}
