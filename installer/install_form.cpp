@@ -7,6 +7,7 @@
 #include "platform/win32/user32.h"
 #include "settings/user_data_files.h"
 
+#include <algorithm>
 #include <string>
 
 TForm1 *Form1 = nullptr;
@@ -15,7 +16,6 @@ namespace {
 
 constexpr int kClientWidth = 337;
 constexpr int kClientHeight = 122;
-constexpr TColor kButtonTextColor = 0x00FF00;
 constexpr char ShippedDataFolderName[] = "SayloomLumivaneSaverData";
 
 TFont ControlFont(int pixels, TColor color, TFontStyles style) {
@@ -33,7 +33,7 @@ TButton *MakeButton(TForm1 *form, int left, const char *caption, void (TForm1::*
   button->SetParent(form);
   button->SetBounds(left, 72, 81, 33);
   button->SetCaption(win32::Utf8ToCp932(caption));
-  button->SetFont(ControlFont(13, kButtonTextColor, {fsBold}));
+  button->SetFont(ControlFont(13, clGreen, {fsBold}));
   button->OnClick = [form, click](TObject *Sender) { (form->*click)(Sender); };
   return button;
 }
