@@ -59,7 +59,8 @@ private:
     if (!control_->OnMouseMove)
       return false;
     QPoint at = event.position().toPoint();
-    vcl::Guarded(control_, [&] { control_->OnMouseMove(control_, ShiftOf(event), at.x(), at.y()); });
+    vcl::Guarded(control_,
+                 [&] { control_->OnMouseMove(control_, ShiftOf(event), at.x(), at.y()); });
     return true;
   }
 

@@ -1,0 +1,177 @@
+#include "settei_form_fixture.h"
+
+#include "platform/vcl/forms.h"
+#include "platform/win32/kernel32.h"
+
+#include <algorithm>
+
+namespace {
+
+TEST_F(SetteiFormTest, FirstOkAfterInstallationWritesTheStateAtCreation) {
+  TSayloomLumivaneSaverSetteiForm &form = Shown();
+  EXPECT_EQ(form.LblPassWord->Caption(), Cp932("パスワード\r(半角英数文字)"));
+  EXPECT_EQ(form.ClientWidth(), 485);
+  EXPECT_EQ(form.ClientHeight(), 397);
+  form.BtnOKClick(form.BtnOK);
+  EXPECT_EQ(ReadFile(FontFileName), "\x01");
+  const std::pair<TSetteiKey, AnsiString> expected[] = {
+      {SetteiFontName, DefaultFontName()},
+      {SetteiFontCharset, "128"},
+      {SetteiAddWordOnly, "0"},
+      {SetteiBGMMusic, "0"},
+      {SetteiBGMRandom, "0"},
+      {SetteiSeikaiStartTime, "70"},
+      {SetteiSeikaiHyojiTime, "5"},
+      {SetteiPassWordUse, "0"},
+  };
+  for (const auto &[key, value] : expected)
+    EXPECT_EQ(Ini(key), value) << key.Section << "/" << key.Ident;
+  EXPECT_FALSE(form.Visible());
+}
+
+TEST_F(SetteiFormTest, ShowsStoredSettingsClampingTheTimes) {
+  const AnsiString installed = Screen->Fonts().front();
+  WriteAddedWords(16);
+  WriteSettings("[Font]\nName=" + win32::Cp932ToUtf8(installed) +
+                    "\nCharSet=0\n[AddWord]\nOnly=1\n[BGM]\nMusic=1\nRandom=1\n"
+                    "MusicName=/music/one.mid\nMusicFolda=/music\n"
+                    "[SeikaiStartTime]\nValue=200\n[SeikaiHyojiTime]\nValue=0\n",
+                FontStyleBold | FontStyleItalic);
+  TSayloomLumivaneSaverSetteiForm &form = Shown();
+  EXPECT_EQ(form.LblFont->Caption(), installed);
+  EXPECT_EQ(form.LblFont->Font().Name(), installed);
+  EXPECT_EQ(form.LblFont->Font().Charset(), 0);
+  EXPECT_EQ(form.LblFont->Font().Style(), (TFontStyles{fsBold, fsItalic}));
+  EXPECT_EQ(form.LblFont->Font().Height(), -16);
+  EXPECT_TRUE(form.CheckBoxOnlyAddWord->Checked());
+  EXPECT_TRUE(form.CheckBoxOnlyAddWord->Enabled());
+  EXPECT_TRUE(form.CheckBoxBGM->Checked());
+  EXPECT_EQ(form.RadioGroupBGM->ItemIndex(), 1);
+  EXPECT_TRUE(form.BtnMusicFolda->Enabled());
+  EXPECT_FALSE(form.BtnMusicName->Enabled());
+  EXPECT_EQ(form.LblMusicName->Caption(), "/music/one.mid");
+  EXPECT_EQ(form.TrackBarSeikaiStartTime->Position(), 120);
+  EXPECT_EQ(form.TrackBarSeikaiHyojiTime->Position(), 1);
+  form.BtnOKClick(form.BtnOK);
+  EXPECT_EQ(ReadFile(FontFileName), "\x03");
+  EXPECT_EQ(Ini(SetteiFontName), installed);
+  EXPECT_EQ(Ini(SetteiFontCharset), "0");
+  EXPECT_EQ(Ini(SetteiBGMRandom), "1");
+  EXPECT_EQ(Ini(SetteiSeikaiStartTime), "120");
+  EXPECT_EQ(Ini(SetteiSeikaiHyojiTime), "1");
+}
+
+TEST_F(SetteiFormTest, ReadsNothingUnlessBothSettingsFilesExist) {
+  WriteFile(SetteiFileName, "[BGM]\nMusic=1\n[SeikaiStartTime]\nValue=30\n");
+  TSayloomLumivaneSaverSetteiForm &form = Shown();
+  EXPECT_FALSE(form.CheckBoxBGM->Checked());
+  EXPECT_FALSE(form.RadioGroupBGM->Enabled());
+  EXPECT_EQ(form.TrackBarSeikaiStartTime->Position(), 70);
+  form.BtnOKClick(form.BtnOK);
+  EXPECT_EQ(Ini(SetteiBGMMusic), "0");
+  EXPECT_EQ(Ini(SetteiSeikaiStartTime), "70");
+}
+
+TEST_F(SetteiFormTest, FaceNotInstalledExactlyIsShownAsTheDefault) {
+  AnsiString installed = Screen->Fonts().front();
+  AnsiString otherCase = installed;
+  std::transform(otherCase.begin(), otherCase.end(), otherCase.begin(), [](unsigned char c) {
+    return std::islower(c) ? std::toupper(c) : std::tolower(c);
+  });
+  ASSERT_NE(otherCase, installed);
+  for (const AnsiString &face : {otherCase, AnsiString("No Such Face")}) {
+    WriteSettings("[Font]\nName=" + win32::Cp932ToUtf8(face) + "\n");
+    TSayloomLumivaneSaverSetteiForm &form = Shown();
+    EXPECT_EQ(form.LblFont->Caption(), DefaultFontName()) << face;
+    form.BtnOKClick(form.BtnOK);
+    EXPECT_EQ(Ini(SetteiFontName), DefaultFontName());
+    form_->Free();
+    form_ = nullptr;
+  }
+}
+
+TEST_F(SetteiFormTest, ShortAddedWordsFileResetsOnlyAtOnceOnShowing) {
+  for (int lines : {-1, 15}) {
+    if (lines >= 0)
+      WriteAddedWords(lines);
+    WriteSettings("[AddWord]\nOnly=1\n");
+    TSayloomLumivaneSaverSetteiForm &form = Shown();
+    EXPECT_FALSE(form.CheckBoxOnlyAddWord->Checked()) << lines;
+    EXPECT_FALSE(form.CheckBoxOnlyAddWord->Enabled()) << lines;
+    EXPECT_EQ(Ini(SetteiAddWordOnly), "0") << lines;
+    form_->Free();
+    form_ = nullptr;
+  }
+}
+
+TEST_F(SetteiFormTest, FontChoiceTakesFaceCharsetAndStyleButNotSizeOrColour) {
+  TSayloomLumivaneSaverSetteiForm &form = Shown();
+  TFont offered;
+  vcl::SetFontDialogHook([&](TFont &font, TFontDialogOptions options) {
+    offered = font;
+    EXPECT_EQ(options, 0u);
+    font.SetName("IPAGothic");
+    font.SetCharset(0);
+    font.SetStyle({fsItalic});
+    font.SetHeight(-40);
+    font.SetColor(clPurple);
+    return true;
+  });
+  form.BtnFontClick(form.BtnFont);
+  EXPECT_EQ(offered.Name(), Cp932("ＭＳ Ｐゴシック"));
+  EXPECT_EQ(offered.Height(), -12);
+  EXPECT_EQ(form.LblFont->Caption(), "IPAGothic");
+  EXPECT_EQ(form.LblFont->Font().Name(), "IPAGothic");
+  EXPECT_EQ(form.LblFont->Font().Charset(), 0);
+  EXPECT_EQ(form.LblFont->Font().Style(), TFontStyles{fsItalic});
+  EXPECT_EQ(form.LblFont->Font().Height(), -16);
+  EXPECT_EQ(form.LblFont->Font().Color(), clWindowText);
+
+  vcl::SetFontDialogHook([](TFont &font, TFontDialogOptions) {
+    font.SetName("Other");
+    return false;
+  });
+  form.BtnFontClick(form.BtnFont);
+  EXPECT_EQ(form.LblFont->Caption(), "IPAGothic");
+  form.BtnOKClick(form.BtnOK);
+  EXPECT_EQ(ReadFile(FontFileName), "\x02");
+  EXPECT_EQ(Ini(SetteiFontCharset), "0");
+}
+
+TEST_F(SetteiFormTest, LinkChangesItsLookAndOpensTheAddressAsHelpOpensTheReadMe) {
+  TSayloomLumivaneSaverSetteiForm &form = Shown();
+  form.LblURLMouseMove(form.LblURL, 0, 1, 1);
+  EXPECT_EQ(form.LblURL->Font().Color(), clPurple);
+  EXPECT_EQ(form.LblURL->Font().Style(), (TFontStyles{fsBold, fsItalic, fsUnderline}));
+  EXPECT_EQ(form.LblURL->Cursor(), crHandPoint);
+  form.FormMouseMove(&form, 0, 1, 1);
+  EXPECT_EQ(form.LblURL->Font().Color(), clGreen);
+  EXPECT_EQ(form.LblURL->Font().Style(), (TFontStyles{fsBold, fsItalic}));
+  EXPECT_EQ(form.LblURL->Cursor(), crHandPoint);
+
+  form.LblURLClick(form.LblURL);
+  form.BtnHelpClick(form.BtnHelp);
+  std::string shell = Log("shell.log");
+  EXPECT_NE(shell.find(std::string("open\t") + MakerPageAddress + "\t"), std::string::npos);
+  EXPECT_NE(shell.find("\t" + win32::Cp932ToUtf8(win32::ProgramFolder()) +
+                       "SayloomLumivaneSaverData/ReadMe.txt\t"),
+            std::string::npos)
+      << shell;
+}
+
+TEST_F(SetteiFormTest, CancelWritesNothing) {
+  TSayloomLumivaneSaverSetteiForm &form = Shown();
+  form.CheckBoxBGM->SetChecked(true);
+  form.BtnCancelClick(form.BtnCancel);
+  EXPECT_FALSE(form.Visible());
+  EXPECT_FALSE(std::filesystem::exists(FileSystemPath(dataFolder_)));
+}
+
+TEST_F(SetteiFormTest, HoldsTheBannerPicture) {
+  const TJPEGImage *picture = Form().ImgRogo->Picture();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->Width(), 274);
+  EXPECT_EQ(picture->Height(), 35);
+}
+
+} // namespace
