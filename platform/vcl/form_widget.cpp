@@ -120,6 +120,12 @@ FormWidget::FormWidget(TForm *form) : form_(form) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+// A full-screen mode ends with its window, even when no device switched it back.
+FormWidget::~FormWidget() {
+  if (fullScreen_)
+    ClearFullScreenMode();
+}
+
 void FormWidget::ShowImage(const std::uint32_t *pixels, int width, int height, int pitch) {
   if (presented_.width() != width || presented_.height() != height)
     presented_ = QImage(width, height, QImage::Format_RGB32);

@@ -14,6 +14,7 @@ namespace vcl {
 class FormWidget : public QWidget, public win32::WindowSurface {
 public:
   explicit FormWidget(TForm *form);
+  ~FormWidget() override;
 
   void ShowImage(const std::uint32_t *pixels, int width, int height, int pitch) override;
   void EnterFullScreen(int width, int height) override;
