@@ -1,7 +1,8 @@
 // The cost of the saver's frames on one core: a whole frame pass (music and password steps,
 // DrawScene, the scene's flush, present) and DrawScene alone, during the drifting phase and
-// while the answer is shown. The clock is a manual one moved on by one frame period per pass,
-// so no pass sleeps.
+// while the answer is shown; and the start-up from the form's creation to its first presented
+// frame, Qt's application object included (the process's own start is not counted). The clock is a
+// manual one moved on by one frame period per pass, so no pass sleeps.
 #include "platform/vcl/forms.h"
 #include "platform/win32/kernel32.h"
 #include "platform/win32/winmm.h"
@@ -26,7 +27,8 @@ struct SaverUnderTest {
     Application->CreateForm(form);
   }
   ~SaverUnderTest() {
-    form->Free();
+    if (form)
+      form->Free();
     scope.reset();
     win32::SetSleepHook(nullptr);
     win32::SetTimeHook(nullptr);
@@ -72,6 +74,18 @@ void BM_FramePassWithAnswer(benchmark::State &state) {
     saver.Pass();
 }
 BENCHMARK(BM_FramePassWithAnswer)->Unit(benchmark::kMicrosecond);
+
+void BM_StartUpToFirstFrame(benchmark::State &state) {
+  for (auto _ : state) {
+    SaverUnderTest saver;
+    saver.Pass();
+    state.PauseTiming();
+    saver.form->Free();
+    saver.form = nullptr;
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_StartUpToFirstFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
