@@ -1,8 +1,8 @@
 // The cost of the saver's frames on one core: a whole frame pass (music and password steps,
 // DrawScene, the scene's flush, present) and DrawScene alone, during the drifting phase and
 // while the answer is shown; and the start-up from the form's creation to its first presented
-// frame, Qt's application object included (the process's own start is not counted). The clock is a
-// manual one moved on by one frame period per pass, so no pass sleeps.
+// frame, Qt's application object included (the process's own start is not counted). The clock
+// is a manual one moved on by one frame period per pass, so no pass sleeps.
 #include "platform/vcl/forms.h"
 #include "platform/win32/kernel32.h"
 #include "platform/win32/winmm.h"
