@@ -1,0 +1,118 @@
+#include "platform/vbmp3/vbmp3.h"
+
+#include "platform/audio/audio_device.h"
+#include "platform/win32/cp932.h"
+#include "tests/vbmp3/music_file_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <unistd.h>
+
+namespace music_test {
+namespace {
+
+using Info = std::array<std::uint8_t, VBMP3_INFO_SIZE>;
+
+std::int32_t PlayingTime(const Info &info) {
+  std::int32_t seconds = 0;
+  std::memcpy(&seconds, info.data() + VBMP3_PLAYTIME_OFFSET, sizeof seconds);
+  return seconds;
+}
+
+class Vbmp3 : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Folder = std::filesystem::temp_directory_path() /
+             ("vbmp3_test_" + std::to_string(::getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(Folder);
+  }
+  void TearDown() override {
+    vbmp3_free();
+    std::filesystem::remove_all(Folder);
+  }
+  // The code page 932 path of a file written into the test's folder.
+  AnsiString Write(const std::string &utf8Name, const std::string &bytes) {
+    WriteFileBytes(Folder / utf8Name, bytes);
+    return win32::Utf8ToCp932((Folder / utf8Name).string());
+  }
+
+  std::filesystem::path Folder;
+};
+
+TEST_F(Vbmp3, OpensAnMp3FileReportingItsWholeSecondsAndPlaysItInTheBackground) {
+  const AnsiString name = Write("三秒.mp3", Mp3FileBytes(3.4));
+  ASSERT_EQ(vbmp3_init(), TRUE);
+  Info info;
+  info.fill(0xAB);
+  ASSERT_EQ(vbmp3_open(name.c_str(), info.data()), TRUE);
+  EXPECT_EQ(PlayingTime(info), 3);
+  EXPECT_TRUE(std::all_of(info.begin(), info.begin() + VBMP3_PLAYTIME_OFFSET,
+                          [](std::uint8_t byte) { return byte == 0; }));
+  EXPECT_EQ(vbmp3_play(), TRUE);
+  EXPECT_TRUE(audio::MusicPlaying(audio::MusicUser::Mp3Library));
+  vbmp3_close();
+  EXPECT_FALSE(audio::MusicPlaying(audio::MusicUser::Mp3Library));
+  EXPECT_EQ(audio::OpenDeviceCount(), 1);
+  vbmp3_free();
+  EXPECT_EQ(audio::OpenDeviceCount(), 0);
+}
+
+TEST_F(Vbmp3, RefusesWhatIsNoMp3FileWithAZeroPlayingTime) {
+  ASSERT_EQ(vbmp3_init(), TRUE);
+  const struct {
+    const char *what;
+    AnsiString name;
+  } cases[] = {
+      {"missing", win32::Utf8ToCp932((Folder / "missing.mp3").string())},
+      {"MIDI", Write("song.mp3", MidiFileBytes(500))},
+      {"text", Write("notes.mp3", "not music at all")},
+  };
+  for (const auto &item : cases) {
+    Info info;
+    info.fill(0xAB);
+    EXPECT_EQ(vbmp3_open(item.name.c_str(), info.data()), FALSE) << item.what;
+    EXPECT_EQ(PlayingTime(info), 0) << item.what;
+    EXPECT_EQ(vbmp3_play(), FALSE) << item.what;
+  }
+}
+
+TEST_F(Vbmp3, CloseAndFreeAreHarmlessAtAnyTimeAndOpenWaitsForInit) {
+  EXPECT_EQ(vbmp3_close(), TRUE);
+  EXPECT_EQ(vbmp3_free(), TRUE);
+  const AnsiString name = Write("a.mp3", Mp3FileBytes(1));
+  Info info{};
+  EXPECT_EQ(vbmp3_open(name.c_str(), info.data()), FALSE);
+  ASSERT_EQ(vbmp3_init(), TRUE);
+  ASSERT_EQ(vbmp3_init(), TRUE);
+  EXPECT_EQ(audio::OpenDeviceCount(), 1) << "a second init takes no second device";
+  EXPECT_EQ(vbmp3_open(name.c_str(), info.data()), TRUE);
+  EXPECT_EQ(vbmp3_open(name.c_str(), info.data()), TRUE) << "reopening replaces the open file";
+  vbmp3_free();
+  vbmp3_free();
+  EXPECT_EQ(audio::OpenDeviceCount(), 0);
+}
+
+TEST_F(Vbmp3, AFilePlaysToItsEndOnItsOwn) {
+  const AnsiString name = Write("short.mp3", Mp3FileBytes(0.3));
+  ASSERT_EQ(vbmp3_init(), TRUE);
+  Info info{};
+  ASSERT_EQ(vbmp3_open(name.c_str(), info.data()), TRUE);
+  EXPECT_EQ(PlayingTime(info), 0) << "less than a whole second";
+  ASSERT_EQ(vbmp3_play(), TRUE);
+  const auto start = std::chrono::steady_clock::now();
+  while (audio::MusicPlaying(audio::MusicUser::Mp3Library) &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(audio::MusicPlaying(audio::MusicUser::Mp3Library));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+} // namespace
+} // namespace music_test
