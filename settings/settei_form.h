@@ -76,6 +76,9 @@ public:
   void BtnPassWordClick(TObject *Sender);
   void BtnAddWordClick(TObject *Sender);
 
+  // The music files a folder search found; it exists only during the search.
+  std::unique_ptr<TStringList> MusicFileList;
+
 private:
   void CreateControls();
   void CreateMusicControls();
@@ -96,7 +99,6 @@ private:
 
   AnsiString ProgramFolder;
   AnsiString DataFolder;
-  std::unique_ptr<TStringList> MusicFileList;
 };
 
 extern TSayloomLumivaneSaverSetteiForm *SayloomLumivaneSaverSetteiForm;

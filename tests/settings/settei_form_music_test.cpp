@@ -1,0 +1,173 @@
+#include "settei_form_fixture.h"
+
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SetteiMusicTest : public SetteiFormTest {
+protected:
+  // Makes the files (and with them their folders) below a fresh folder named `name`.
+  fs::path MusicTree(const std::string &name, std::initializer_list<const char *> files) {
+    fs::path root = home_ / name;
+    fs::create_directories(root);
+    for (const char *file : files) {
+      fs::create_directories((root / file).parent_path());
+      std::ofstream(root / file) << "x";
+    }
+    return root;
+  }
+
+  // Answers the folder chooser with `folder`, noting whether the searching label was up.
+  void AnswerFolder(const fs::path &folder) {
+    vcl::SetSelectDirectoryHook([this, folder](const AnsiString &caption, AnsiString &directory) {
+      ++foldersOffered_;
+      searchingShown_ = form_->LblKensakuchu->Visible();
+      EXPECT_EQ(caption,
+                Cp932("midiファイル・mp3ファイルが存在するフォルダかドライブを選んでください。"));
+      directory = win32::Utf8ToCp932(folder.string());
+      return true;
+    });
+  }
+
+  void AnswerFile(const AnsiString &fileName, bool confirmed = true) {
+    vcl::SetOpenDialogHook(
+        [this, fileName, confirmed](const TOpenDialog &dialog, AnsiString &chosen) {
+          ++filesOffered_;
+          EXPECT_EQ(dialog.Title(), Cp932("BGMの指定"));
+          EXPECT_EQ(dialog.Filter(), Cp932("mp3ファイル; midiファイル|*.mp3; *.mid"));
+          if (confirmed)
+            chosen = fileName;
+          return confirmed;
+        });
+  }
+
+  int foldersOffered_ = 0;
+  int filesOffered_ = 0;
+  bool searchingShown_ = false;
+};
+
+TEST_F(SetteiMusicTest, FolderIsAcceptedOnlyWithAnExactMusicExtensionSomewhereBelow) {
+  const struct {
+    const char *name;
+    std::initializer_list<const char *> files;
+    bool accepted;
+  } cases[] = {
+      {"deep", {"a/b/song.mid", "a/readme.txt"}, true},
+      {"upper", {"SONG.MP3", "x/Track.Mid"}, false},
+      {"lookalikes", {"a.mid.txt", "y.mp3/notes.txt"}, false},
+      {"hidden", {".secret/tune.mp3"}, true},
+      {"empty", {}, false},
+  };
+  TSayloomLumivaneSaverSetteiForm &form = Shown();
+  for (const auto &test : cases) {
+    fs::remove(home_ / "messages.log");
+    fs::path folder = MusicTree(test.name, test.files);
+    AnswerFolder(folder);
+    form.BtnMusicFoldaClick(form.BtnMusicFolda);
+    EXPECT_TRUE(searchingShown_) << test.name;
+    EXPECT_FALSE(form.LblKensakuchu->Visible()) << test.name;
+    if (test.accepted) {
+      EXPECT_EQ(Ini(SetteiBGMMusicFolda), folder.string()) << test.name;
+      EXPECT_EQ(form.LblMusicFolda->Caption(), ShortenPathText(folder.string())) << test.name;
+      EXPECT_EQ(Messages(), "") << test.name;
+    } else {
+      EXPECT_NE(Ini(SetteiBGMMusicFolda), folder.string()) << test.name;
+      EXPECT_EQ(Messages(), "ルミナーレ\t選択したフォルダには音楽ファイルがありません。\\n"
+                            "他のフォルダを選んでください。\n")
+          << test.name;
+    }
+  }
+}
+
+TEST_F(SetteiMusicTest, SearchStopsEachFolderAtItsFirstMusicFile) {
+  fs::path root = MusicTree("tree", {"sub/c.mp3", "sub/d.mid", "other/e.txt", "third/f.mid"});
+  TSayloomLumivaneSaverSetteiForm &form = Form();
+  form.MusicFileList = std::make_unique<TStringList>();
+  form.CollectMusicFiles(win32::Utf8ToCp932(root.string()));
+  std::set<std::string> folders;
+  for (int i = 0; i < form.MusicFileList->Count(); ++i)
+    folders.insert(fs::path((*form.MusicFileList)[i]).parent_path().string());
+  EXPECT_EQ(form.MusicFileList->Count(), 2);
+  EXPECT_EQ(folders, (std::set<std::string>{(root / "sub").string(), (root / "third").string()}));
+}
+
+TEST_F(SetteiMusicTest, ShortensPathsLongerThanThirtyUnits) {
+  const std::pair<const char *, const char *> cases[] = {
+      {"/123456789/123456789/123456789", "/123456789/123456789/123456789"},
+      {"/123456789/123456789/1234567890", "/12..6789/123456789/1234567890"},
+      {"/音楽/音楽/音楽/音楽/音楽/音楽/音楽/音楽/曲.mid",
+       "/音楽/音楽/音楽/音楽/音楽/音楽/音楽/音楽/曲.mid"},
+      {"/音楽/音楽/音楽/音楽/音楽/音楽/音楽/音楽/音楽/曲.mid",
+       "/音楽..楽/音楽/音楽/音楽/音楽/音楽/音楽/曲.mid"},
+      {"", ""},
+  };
+  for (const auto &[path, shown] : cases)
+    EXPECT_EQ(win32::Cp932ToUtf8(ShortenPathText(Cp932(path))), shown) << path;
+}
+
+TEST_F(SetteiMusicTest, ChosenFileIsSavedAtOnceAndStaysAfterCancel) {
+  WriteSettings("[BGM]\nMusic=0\nRandom=1\n");
+  fs::remove_all(FileSystemPath(dataFolder_));
+  TSayloomLumivaneSaverSetteiForm &form = Shown();
+  AnsiString chosen =
+      win32::Utf8ToCp932((home_ / "曲 の フォルダ" / "very long name of a song.mp3").string());
+  AnswerFile(chosen);
+  form.CheckBoxBGM->SetChecked(true);
+  EXPECT_TRUE(form.RadioGroupBGM->Enabled());
+  form.RadioGroupBGM->SetItemIndex(0);
+  EXPECT_EQ(filesOffered_, 1);
+  EXPECT_EQ(Ini(SetteiBGMMusicName), chosen);
+  EXPECT_EQ(form.LblMusicName->Caption(), ShortenPathText(chosen));
+  EXPECT_TRUE(form.BtnMusicName->Enabled());
+  EXPECT_FALSE(form.BtnMusicFolda->Enabled());
+  form.BtnCancelClick(form.BtnCancel);
+  EXPECT_EQ(Ini(SetteiBGMMusic), "(none)");
+  EXPECT_EQ(Ini(SetteiBGMRandom), "(none)");
+}
+
+TEST_F(SetteiMusicTest, ItemWithAShownPathOpensNoChooserButItsButtonDoes) {
+  WriteSettings("[BGM]\nMusic=1\nRandom=1\nMusicName=/m/a.mid\nMusicFolda=/m\n");
+  TSayloomLumivaneSaverSetteiForm &form = Shown();
+  AnswerFile("/m/b.mp3");
+  form.RadioGroupBGM->SetItemIndex(0);
+  EXPECT_EQ(filesOffered_, 0);
+  EXPECT_TRUE(form.BtnMusicName->Enabled());
+  EXPECT_FALSE(form.LblMusicFolda->Enabled());
+  form.BtnMusicNameClick(form.BtnMusicName);
+  EXPECT_EQ(filesOffered_, 1);
+  EXPECT_EQ(Ini(SetteiBGMMusicName), "/m/b.mp3");
+}
+
+TEST_F(SetteiMusicTest, ShowingWithMusicOnAndNoFileOpensTheFileChooser) {
+  WriteSettings("[BGM]\nMusic=1\nRandom=0\n");
+  AnswerFile("", false);
+  TSayloomLumivaneSaverSetteiForm &form = Shown();
+  EXPECT_EQ(filesOffered_, 1);
+  EXPECT_EQ(form.LblMusicName->Caption(), "");
+  EXPECT_TRUE(form.BtnMusicName->Enabled());
+  EXPECT_TRUE(form.LblMusicName->Enabled());
+  EXPECT_FALSE(form.BtnMusicFolda->Enabled());
+  EXPECT_FALSE(form.LblMusicFolda->Enabled());
+}
+
+TEST_F(SetteiMusicTest, MusicCheckBoxFollowsTheSelectedItem) {
+  WriteSettings("[BGM]\nMusic=1\nRandom=1\nMusicFolda=/m\n");
+  TSayloomLumivaneSaverSetteiForm &form = Shown();
+  form.CheckBoxBGM->SetChecked(false);
+  for (TControl *control :
+       std::initializer_list<TControl *>{form.RadioGroupBGM, form.BtnMusicName, form.LblMusicName,
+                                         form.BtnMusicFolda, form.LblMusicFolda})
+    EXPECT_FALSE(control->Enabled());
+  form.CheckBoxBGM->SetChecked(true);
+  EXPECT_TRUE(form.RadioGroupBGM->Enabled());
+  EXPECT_TRUE(form.BtnMusicFolda->Enabled());
+  EXPECT_TRUE(form.LblMusicFolda->Enabled());
+  EXPECT_FALSE(form.BtnMusicName->Enabled());
+  form.BtnOKClick(form.BtnOK);
+  EXPECT_EQ(Ini(SetteiBGMMusic), "1");
+  EXPECT_EQ(Ini(SetteiBGMRandom), "1");
+}
+
+} // namespace
