@@ -105,7 +105,7 @@ TEST_F(FrameLoop, SetsUpTheMusicOnceHalfASecondAfterStartUp) {
   Form->LastFrameTime = createEnd + 500 - 25;
   Pass();
   EXPECT_TRUE(Form->MusicStarted);
-  // Nothing can play it yet: the title goes, as for a missing music file.
+  // No music file is named: the title goes and input is no longer held back.
   EXPECT_FALSE(Form->MusicOn);
 }
 
