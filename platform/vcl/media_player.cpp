@@ -2,6 +2,11 @@
 
 #include "platform/audio/audio_device.h"
 
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <string_view>
+
 namespace {
 
 constexpr double MillisecondsPerSecond = 1000.0;
@@ -10,6 +15,27 @@ constexpr double MillisecondsPerSecond = 1000.0;
 MCIDEVICEID NextDeviceId = 1;
 
 AnsiString MciText(const char *utf8) { return win32::Utf8ToCp932(utf8); }
+
+std::uint32_t BigEndian32(const char *bytes) {
+  std::uint32_t value = 0;
+  for (int k = 0; k < 4; ++k)
+    value = (value << 8) | static_cast<unsigned char>(bytes[k]);
+  return value;
+}
+
+// A standard MIDI file: its header chunk, then a track chunk. The synthesizer takes any bytes
+// and fails only while playing, so the player looks for itself.
+bool IsStandardMidiFile(const AnsiString &fileName) {
+  std::ifstream file(FileSystemPath(fileName), std::ios::binary);
+  std::array<char, 8> header{};
+  if (!file.read(header.data(), header.size()) || std::string_view(header.data(), 4) != "MThd")
+    return false;
+  const std::uint32_t headerLength = BigEndian32(header.data() + 4);
+  constexpr std::uint32_t MinimumHeaderLength = 6;
+  std::array<char, 4> track{};
+  return headerLength >= MinimumHeaderLength && file.seekg(headerLength, std::ios::cur) &&
+         file.read(track.data(), track.size()) && std::string_view(track.data(), 4) == "MTrk";
+}
 
 } // namespace
 
@@ -21,7 +47,8 @@ void TMediaPlayer::Open() {
   Close();
   if (!audio::OpenDevice())
     throw EMCIDeviceError(MciText("オーディオ デバイスを開けません。"));
-  music_ = audio::LoadMusic(fileName_.c_str());
+  if (IsStandardMidiFile(fileName_))
+    music_ = audio::LoadMusic(fileName_.c_str());
   if (music_ != nullptr && Mix_GetMusicType(music_) != MUS_MID) {
     Mix_FreeMusic(music_);
     music_ = nullptr;

@@ -1,0 +1,105 @@
+#include "platform/vcl/media_player.h"
+
+#include "platform/audio/audio_device.h"
+#include "platform/vbmp3/vbmp3.h"
+#include "tests/vbmp3/music_file_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+class MediaPlayer : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Folder = std::filesystem::temp_directory_path() /
+             ("media_player_test_" + std::to_string(::getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(Folder);
+  }
+  void TearDown() override { std::filesystem::remove_all(Folder); }
+  AnsiString Write(const std::string &utf8Name, const std::string &bytes) {
+    music_test::WriteFileBytes(Folder / utf8Name, bytes);
+    return win32::Utf8ToCp932((Folder / utf8Name).string());
+  }
+
+  std::filesystem::path Folder;
+};
+
+TEST_F(MediaPlayer, PlaysStopsGoesOnAndRestartsAMidiFile) {
+  TMediaPlayer player(nullptr);
+  EXPECT_EQ(player.Mode(), mpNotReady);
+  player.SetFileName(Write("曲.mid", music_test::MidiFileBytes(60000)));
+  player.Open();
+  EXPECT_NE(player.DeviceID(), 0u);
+  EXPECT_EQ(player.Mode(), mpStopped);
+  player.Play();
+  EXPECT_EQ(player.Mode(), mpPlaying);
+  player.Stop();
+  EXPECT_EQ(player.Mode(), mpStopped);
+  player.Play();
+  EXPECT_EQ(player.Mode(), mpPlaying);
+  player.Stop();
+  player.SetPosition(0);
+  player.Play();
+  EXPECT_EQ(player.Mode(), mpPlaying);
+  player.Close();
+  EXPECT_EQ(player.DeviceID(), 0u);
+  EXPECT_EQ(player.Mode(), mpNotReady);
+  EXPECT_EQ(audio::OpenDeviceCount(), 0);
+}
+
+TEST_F(MediaPlayer, RefusesFilesItCannotPlayAndCallsOnAClosedPlayer) {
+  TMediaPlayer player(nullptr);
+  for (const AnsiString &name :
+       {Write("song.mid", music_test::Mp3FileBytes(1)), Write("junk.mid", "MThd but nothing more"),
+        win32::Utf8ToCp932((Folder / "missing.mid").string())}) {
+    player.SetFileName(name);
+    EXPECT_THROW(player.Open(), EMCIDeviceError) << name;
+    EXPECT_EQ(player.DeviceID(), 0u) << name;
+  }
+  EXPECT_EQ(audio::OpenDeviceCount(), 0);
+  EXPECT_THROW(player.Play(), EMCIDeviceError);
+  EXPECT_THROW(player.Stop(), EMCIDeviceError);
+  EXPECT_THROW(player.SetPosition(0), EMCIDeviceError);
+  player.Close();
+}
+
+TEST_F(MediaPlayer, MidiEndsOnItsOwnAndMp3MusicTakesItsChannel) {
+  TMediaPlayer player(nullptr);
+  player.SetFileName(Write("short.mid", music_test::MidiFileBytes(100)));
+  player.Open();
+  player.Play();
+  const auto start = std::chrono::steady_clock::now();
+  while (player.Mode() == mpPlaying &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(player.Mode(), mpStopped);
+
+  player.Play();
+  ASSERT_EQ(player.Mode(), mpPlaying);
+  const AnsiString mp3 = Write("a.mp3", music_test::Mp3FileBytes(2));
+  std::array<std::uint8_t, VBMP3_INFO_SIZE> info{};
+  vbmp3_init();
+  vbmp3_open(mp3.c_str(), info.data());
+  vbmp3_play();
+  EXPECT_EQ(player.Mode(), mpStopped);
+  vbmp3_free();
+  EXPECT_EQ(audio::OpenDeviceCount(), 1) << "the player still holds the device";
+}
+
+TEST_F(MediaPlayer, AnOwnerFreesItsPlayerWithTheDeviceClosed) {
+  TComponent owner(nullptr);
+  auto *player = new TMediaPlayer(&owner);
+  player->SetFileName(Write("a.mid", music_test::MidiFileBytes(60000)));
+  player->Open();
+  player->Play();
+  owner.DestroyComponents();
+  EXPECT_EQ(audio::OpenDeviceCount(), 0);
+}
+
+} // namespace
