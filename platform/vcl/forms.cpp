@@ -169,8 +169,11 @@ HWND TApplication::Handle() {
 void TApplication::Notification(TComponent *component, TOperation operation) {
   if (operation != opRemove)
     return;
-  if (component == mainForm_)
+  // A program whose main form is gone has nothing left to run.
+  if (component == mainForm_) {
     mainForm_ = nullptr;
+    Terminate();
+  }
   std::erase(releasedForms_, component);
 }
 
