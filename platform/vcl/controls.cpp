@@ -100,6 +100,8 @@ void TControl::SetWidget(QWidget *widget) {
   if (!widget_->mouseFilter)
     widget_->mouseFilter = std::make_unique<MouseFilter>(this);
   widget->installEventFilter(widget_->mouseFilter.get());
+  // Movement without a pressed button reaches only widgets that track the mouse.
+  widget->setMouseTracking(true);
   widget->setEnabled(enabled_);
   widget->setCursor(QtCursor(cursor_));
 }

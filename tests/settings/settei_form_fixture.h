@@ -22,7 +22,7 @@ protected:
   SetteiFormTest() {
     home_ =
         std::filesystem::path(testing::TempDir()) /
-        ("settei_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        ("settei " + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(home_);
     std::filesystem::create_directories(home_ / "xdg");
     setenv("WINDIR", (home_ / "Win dows").c_str(), 1);
