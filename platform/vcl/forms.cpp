@@ -377,7 +377,7 @@ void ApplyCursor(bool hidden) {
 ApplicationScope::ApplicationScope(int argc, char **argv) : state_(std::make_unique<State>()) {
   Arguments().clear();
   for (int i = 0; i < argc; ++i)
-    Arguments().push_back(argv[i]);
+    Arguments().push_back(win32::Utf8ToCp932(argv[i])); // the system holds code page 932
   state_->argc = argc;
   state_->argv.assign(argv, argv + argc);
   state_->argv.push_back(nullptr);
