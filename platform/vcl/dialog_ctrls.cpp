@@ -77,7 +77,10 @@ void TCheckBox::UserToggled(bool checked) {
 
 TRadioGroup::TRadioGroup(TComponent *AOwner) : TWinControl(AOwner) {
   auto *group = new QGroupBox;
-  new QVBoxLayout(group);
+  // The items fill the frame below its caption, as tightly as the platform's group packs them.
+  auto *layout = new QVBoxLayout(group);
+  layout->setContentsMargins(4, 0, 2, 0);
+  layout->setSpacing(0);
   auto *buttons = new QButtonGroup(group);
   buttons->setObjectName("buttons");
   SetWidget(group);
