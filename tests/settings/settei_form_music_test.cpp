@@ -93,6 +93,28 @@ TEST_F(SetteiMusicTest, SearchStopsEachFolderAtItsFirstMusicFile) {
   EXPECT_EQ(folders, (std::set<std::string>{(root / "sub").string(), (root / "third").string()}));
 }
 
+TEST_F(SetteiMusicTest, LinkedFoldersAreNotFollowed) {
+  fs::path root = MusicTree("linked", {"a/notes.txt"});
+  fs::create_directory_symlink(root, root / "a" / "loop");
+  fs::create_directory_symlink(MusicTree("elsewhere", {"tune.mid"}), root / "away");
+  TSayloomLumivaneSaverSetteiForm &form = Shown();
+  AnswerFolder(root);
+  form.BtnMusicFoldaClick(form.BtnMusicFolda);
+  EXPECT_NE(Messages(), "");
+  EXPECT_EQ(Ini(SetteiBGMMusicFolda), "(none)");
+}
+
+TEST_F(SetteiMusicTest, SearchingLabelGoesAlsoWhenTheChoiceCannotBeSaved) {
+  fs::path root = MusicTree("music", {"tune.mp3"});
+  // A folder where Settei.ini should be: every write to it is refused.
+  fs::create_directories(FileSystemPath(DataFile(SetteiFileName)));
+  TSayloomLumivaneSaverSetteiForm &form = Shown();
+  AnswerFolder(root);
+  EXPECT_THROW(form.BtnMusicFoldaClick(form.BtnMusicFolda), EIniFileException);
+  EXPECT_FALSE(form.LblKensakuchu->Visible());
+  EXPECT_EQ(form.MusicFileList, nullptr);
+}
+
 TEST_F(SetteiMusicTest, ShortensPathsLongerThanThirtyUnits) {
   const std::pair<const char *, const char *> cases[] = {
       {"/123456789/123456789/123456789", "/123456789/123456789/123456789"},

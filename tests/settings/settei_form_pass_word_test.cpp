@@ -190,6 +190,22 @@ TEST_F(SetteiAddWordTest, EditedLineCountDecidesTheOnlyAddedChoice) {
   unsetenv("EDITOR_LINES");
 }
 
+TEST_F(SetteiAddWordTest, DialogIsUnlockedWhenTheResetCannotBeSaved) {
+  InstallEditor();
+  WriteAddedWords(16);
+  // A folder where Settei.ini should be: the reset of AddWord/Only is refused.
+  fs::create_directories(FileSystemPath(DataFile(SetteiFileName)));
+  setenv("EDITOR_LINES", "3", 1);
+  TSayloomLumivaneSaverSetteiForm &form = Shown();
+  EXPECT_THROW(form.BtnAddWordClick(form.BtnAddWord), EIniFileException);
+  unsetenv("EDITOR_LINES");
+  EXPECT_TRUE(form.BtnOK->Enabled() && form.BtnCancel->Enabled() && form.BtnAddWord->Enabled());
+  EXPECT_FALSE(form.CheckBoxOnlyAddWord->Enabled());
+  QCloseEvent close;
+  QCoreApplication::sendEvent(form.Widget()->windowHandle(), &close);
+  EXPECT_FALSE(form.Visible());
+}
+
 TEST_F(SetteiAddWordTest, EditorThatCannotStartRestoresTheDialog) {
   for (int lines : {16, 15}) {
     fs::remove(home_ / "messages.log");
