@@ -1,0 +1,177 @@
+#include "tests/saver/music_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace saver_test {
+namespace {
+
+using MusicSetUp = MusicFixture;
+
+TEST(MusicTitle, ShowsAPathOfFortyUnitsWholeAndShortensALongerOne) {
+  const std::string forty = "/home/user/music/0123456789abcdef/song.mid";
+  ASSERT_EQ(forty.size(), 42u);
+  const struct {
+    std::string utf8Path;
+    std::u16string title;
+  } cases[] = {
+      {forty.substr(2), u"ome/user/music/0123456789abcdef/song.mid"},
+      {forty.substr(1), u"home/user/...c/0123456789abcdef/song.mid"},
+      {"/音楽/" + std::string(35, 'a') + ".mid",
+       u"/音楽/aaaaaa..." + std::u16string(23, u'a') + u".mid"},
+      {"", u""},
+  };
+  for (const auto &item : cases)
+    EXPECT_EQ(ShortenMusicTitle(win32::Utf8ToCp932(item.utf8Path)), item.title) << item.utf8Path;
+}
+
+TEST(MusicKind, IsDecidedByTheExactExtension) {
+  const struct {
+    const char *name;
+    bool midi;
+    bool mp3;
+  } cases[] = {
+      {"a.mid", true, false},         {"a.mp3", false, true},      {"SONG.MID", false, false},
+      {"SONG.MP3", false, false},     {"a.mid.txt", false, false}, {"mid", false, false},
+      {"folder.mid/a", false, false}, {"a.mp3.mid", true, false},
+  };
+  for (const auto &item : cases) {
+    EXPECT_EQ(IsMidiMusic(item.name), item.midi) << item.name;
+    EXPECT_EQ(IsMp3Music(item.name), item.mp3) << item.name;
+  }
+}
+
+// One outcome of the set-up for the settings and the files found.
+struct SetUpCase {
+  const char *what;
+  bool random;
+  bool nameExists;
+  std::vector<std::string> folderFiles; // empty: no folder at all
+  bool musicOn;
+  bool musicRandom;
+  std::string playing; // file name of CurrentMusic, when one file plays
+};
+
+void PrintTo(const SetUpCase &item, std::ostream *os) { *os << item.what; }
+
+class MusicSetUpOutcome : public MusicFixture, public ::testing::WithParamInterface<SetUpCase> {};
+
+TEST_P(MusicSetUpOutcome, FallsBackAsTheSettingsAndFilesAllow) {
+  const SetUpCase &item = GetParam();
+  const AnsiString name = win32::Utf8ToCp932((Folder / "chosen.mp3").string());
+  if (item.nameExists)
+    music_test::WriteFileBytes(Folder / "chosen.mp3", music_test::Mp3FileBytes(2));
+  for (const std::string &file : item.folderFiles) {
+    if (file.back() == '/')
+      std::filesystem::create_directories(MusicFolder() / file);
+    else
+      MidiFile(file);
+  }
+  WriteMusicSettings(item.random, name, MusicFolderName());
+  StartWithMusicSetUp();
+  EXPECT_EQ(Form->MusicOn, item.musicOn);
+  EXPECT_EQ(Form->MusicRandom, item.musicRandom);
+  EXPECT_EQ(TitleShown(), item.musicOn);
+  if (item.musicOn) {
+    if (!item.playing.empty()) {
+      EXPECT_EQ(ExtractFileName(Form->CurrentMusic), item.playing);
+    }
+    EXPECT_EQ(Form->MusicTitleTex->Width, TitleWidthOf(ShortenMusicTitle(Form->CurrentMusic)));
+  } else {
+    EXPECT_EQ(audio::OpenDeviceCount(), 0) << "the library is not readied for no music";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, MusicSetUpOutcome,
+    ::testing::Values(
+        SetUpCase{"OneFile", false, true, {}, true, false, "chosen.mp3"},
+        SetUpCase{"OneFileMissing", false, false, {}, false, false, ""},
+        SetUpCase{"FolderGoneFileThere", true, true, {}, true, false, "chosen.mp3"},
+        SetUpCase{"FolderGoneFileMissing", true, false, {}, false, false, ""},
+        SetUpCase{"FolderWithoutMusic",
+                  true,
+                  false,
+                  {"SONG.MID", "SONG.MP3", "a.mid.txt", "y.mp3/"},
+                  false,
+                  false,
+                  ""},
+        SetUpCase{
+            "FolderWithoutMusicFileThere", true, true, {"SONG.MID"}, true, false, "chosen.mp3"},
+        SetUpCase{"OneFileTwoLevelsDown", true, true, {"a/b/only.mid"}, true, false, "only.mid"},
+        SetUpCase{"TwoFiles", true, false, {"one.mid", "sub/two.mid"}, true, true, ""}),
+    [](const ::testing::TestParamInfo<SetUpCase> &info) { return std::string(info.param.what); });
+
+TEST_F(MusicSetUp, TheFolderSearchListsEveryMusicFileOfTheTreeDepthFirst) {
+  for (const char *file : {"a.mid", "sub/c.mid", "sub/deeper/d.mid", "sub/e.MP3", "y.mp3/f.mid",
+                           ".hidden/g.mid", "h.mid.txt", "i"})
+    MidiFile(file);
+  Mp3File("b.mp3", 1);
+  Mp3File("sub/deeper/j.mp3", 1);
+  std::filesystem::create_directory_symlink(MusicFolder(), MusicFolder() / "sub" / "loop");
+  WriteMusicSettings(true, "", MusicFolderName());
+  TMusicPicks picks(Form, 7);
+  StartWithMusicSetUp();
+
+  const AnsiString root = MusicFolderName() + "/";
+  std::vector<std::string> found;
+  for (const AnsiString &path : Form->MusicPlayList) {
+    ASSERT_EQ(path.substr(0, root.size()), root);
+    found.push_back(path.substr(root.size()));
+  }
+  EXPECT_EQ(std::set<std::string>(found.begin(), found.end()),
+            (std::set<std::string>{"a.mid", "b.mp3", "sub/c.mid", "sub/deeper/d.mid",
+                                   "sub/deeper/j.mp3", "y.mp3/f.mid", ".hidden/g.mid"}));
+  // A folder's files come together, before the rest of the folder above it.
+  for (const std::string prefix : {"sub/", "sub/deeper/"}) {
+    auto first = std::find_if(found.begin(), found.end(),
+                              [&](const std::string &f) { return f.starts_with(prefix); });
+    auto last = std::find_if(first, found.end(),
+                             [&](const std::string &f) { return !f.starts_with(prefix); });
+    EXPECT_TRUE(std::none_of(last, found.end(), [&](const std::string &f) {
+      return f.starts_with(prefix);
+    })) << prefix;
+  }
+  EXPECT_EQ(Form->MusicCount, 7);
+  EXPECT_TRUE(Form->MusicRandom);
+  EXPECT_EQ(Form->MusicPlayedCount, 1);
+}
+
+TEST_F(MusicSetUp, TheTitleSaysTheSetUpIsRunningUntilItHasRun) {
+  const AnsiString name = MidiFile("曲.mid");
+  WriteMusicSettings(false, name, "");
+  CreateSaver();
+  const WideString placeholder = u"ＢＧＭ設定中．．．";
+  EXPECT_TRUE(TitleShown());
+  EXPECT_EQ(Form->MusicTitleTex->Width, TitleWidthOf(placeholder));
+  Clock.Advance(499);
+  NextFrame();
+  EXPECT_FALSE(Form->MusicStarted);
+  Clock.Advance(1);
+  NextFrame();
+  EXPECT_EQ(Form->MediaPlayer1->Mode(), mpPlaying);
+  EXPECT_EQ(Form->MusicTitleTex->Width, TitleWidthOf(ShortenMusicTitle(name)));
+}
+
+TEST_F(MusicSetUp, AMidiFileThePlayerCannotOpenMeansNoMusicForTheRun) {
+  WriteMusicSettings(false, MusicFile("broken.mid", "MThd, then nothing that plays"), "");
+  StartWithMusicSetUp();
+  EXPECT_FALSE(Form->MusicOn);
+  EXPECT_FALSE(TitleShown());
+  EXPECT_EQ(audio::OpenDeviceCount(), 0);
+  for (int frame = 0; frame < 50; ++frame)
+    NextFrame();
+  EXPECT_EQ(Form->MediaPlayer1->DeviceID(), 0u) << "not tried again";
+}
+
+TEST_F(MusicSetUp, AFileNeitherMidNorMp3StartsAtTheFirstMonitoringAsMp3) {
+  WriteMusicSettings(false, Mp3File("SONG.MP3", 2), "");
+  StartWithMusicSetUp();
+  EXPECT_EQ(Form->Mp3StartTime, Form->LastFrameTime) << "started in the set-up's own frame pass";
+  EXPECT_EQ(PlayingSeconds(), 2);
+  EXPECT_TRUE(audio::MusicPlaying(audio::MusicUser::Mp3Library));
+}
+
+} // namespace
+} // namespace saver_test
