@@ -179,7 +179,7 @@ void TTrackBar::SetPosition(int position) {
 }
 
 void TTrackBar::SetLineSize(int lineSize) {
-  static_cast<QSlider *>(Widget())->setPageStep(lineSize);
+  static_cast<QSlider *>(Widget())->setSingleStep(lineSize);
 }
 
 void TTrackBar::SetFrequency(int frequency) {
