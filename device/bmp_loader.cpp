@@ -40,11 +40,6 @@ struct RowLayout {
   const std::uint8_t *Palette;
 };
 
-void StorePixel(std::uint8_t *target, DWORD pixel, std::int32_t bytes) {
-  for (std::int32_t i = 0; i < bytes; ++i)
-    target[i] = static_cast<std::uint8_t>(pixel >> (8 * i));
-}
-
 // Each converter turns `Pixels` source pixels into pixels of the surface's format.
 template <typename SourcePixel>
 void ConvertPixels(std::uint8_t *line, const std::uint8_t *row, const RowLayout &layout,

@@ -19,3 +19,17 @@ DWORD ColorToPixel(std::int32_t A, std::int32_t R, std::int32_t G, std::int32_t 
                    D3DFORMAT Format);
 DWORD ARGBToPixel(D3DCOLOR Color, D3DFORMAT Format);
 D3DCOLOR PixelToARGB(DWORD Pixel, D3DFORMAT Format);
+
+// The pixel value held by the Bytes bytes at Source.
+inline DWORD LoadPixel(const std::uint8_t *Source, std::int32_t Bytes) {
+  DWORD Pixel = 0;
+  for (std::int32_t i = 0; i < Bytes; ++i)
+    Pixel |= static_cast<DWORD>(Source[i]) << (8 * i);
+  return Pixel;
+}
+
+// Stores the low Bytes bytes of Pixel at Target.
+inline void StorePixel(std::uint8_t *Target, DWORD Pixel, std::int32_t Bytes) {
+  for (std::int32_t i = 0; i < Bytes; ++i)
+    Target[i] = static_cast<std::uint8_t>(Pixel >> (8 * i));
+}

@@ -131,9 +131,7 @@ void TZQTexture::SaveToStream(TStream &Stream) {
       const auto *source =
           static_cast<const std::uint8_t *>(locked.pBits) + std::int64_t{y} * locked.Pitch;
       for (UINT x = 0; x < Width; ++x) {
-        DWORD pixel = 0;
-        for (UINT i = 0; i < BytesPerPixel; ++i)
-          pixel |= static_cast<DWORD>(source[x * BytesPerPixel + i]) << (8 * i);
+        DWORD pixel = LoadPixel(source + x * BytesPerPixel, BytesPerPixel);
         PutLittleEndian(row.data() + x * 4, PixelToARGB(pixel, Format), 4);
       }
       Stream.WriteBuffer(row.data(), static_cast<std::int64_t>(row.size()));

@@ -5,18 +5,6 @@
 
 namespace {
 
-DWORD ReadPixel(const std::uint8_t *source, UINT bytes) {
-  DWORD pixel = 0;
-  for (UINT i = 0; i < bytes; ++i)
-    pixel |= static_cast<DWORD>(source[i]) << (8 * i);
-  return pixel;
-}
-
-void WritePixel(std::uint8_t *target, DWORD pixel, UINT bytes) {
-  for (UINT i = 0; i < bytes; ++i)
-    target[i] = static_cast<std::uint8_t>(pixel >> (8 * i));
-}
-
 std::uint8_t *PixelAddress(const D3DLOCKED_RECT &locked, const RECT &rect, LONG x, LONG y,
                            UINT bytes) {
   return static_cast<std::uint8_t *>(locked.pBits) + std::int64_t{y - rect.top} * locked.Pitch +
@@ -36,7 +24,7 @@ void TZQTexture::ForEachPixel(const RECT &Rect, TZQPixelFunc Func, void *Data) {
   for (LONG y = area.top; y < area.bottom; ++y)
     for (LONG x = area.left; x < area.right; ++x) {
       std::uint8_t *pixel = PixelAddress(locked, area, x, y, BytesPerPixel);
-      WritePixel(pixel, Func(this, ReadPixel(pixel, BytesPerPixel), x, y, Data), BytesPerPixel);
+      StorePixel(pixel, Func(this, LoadPixel(pixel, BytesPerPixel), x, y, Data), BytesPerPixel);
     }
   UnlockRect();
 }
@@ -50,15 +38,15 @@ void TZQTexture::Fill(const RECT &Rect, D3DCOLOR Color, bool KeepAlpha) {
     for (LONG y = area.top; y < area.bottom; ++y)
       for (LONG x = area.left; x < area.right; ++x) {
         std::uint8_t *pixel = PixelAddress(locked, area, x, y, BytesPerPixel);
-        D3DCOLOR alpha = PixelToARGB(ReadPixel(pixel, BytesPerPixel), Format) & 0xFF000000u;
-        WritePixel(pixel, ARGBToPixel(alpha | (Color & 0x00FFFFFFu), Format), BytesPerPixel);
+        D3DCOLOR alpha = PixelToARGB(LoadPixel(pixel, BytesPerPixel), Format) & 0xFF000000u;
+        StorePixel(pixel, ARGBToPixel(alpha | (Color & 0x00FFFFFFu), Format), BytesPerPixel);
       }
   } else {
     // The first row is filled pixel by pixel; every further row is a copy of it.
     DWORD value = ARGBToPixel(Color, Format);
     std::uint8_t *firstRow = PixelAddress(locked, area, area.left, area.top, BytesPerPixel);
     for (LONG x = area.left; x < area.right; ++x)
-      WritePixel(firstRow + std::int64_t{x - area.left} * BytesPerPixel, value, BytesPerPixel);
+      StorePixel(firstRow + std::int64_t{x - area.left} * BytesPerPixel, value, BytesPerPixel);
     std::size_t rowBytes = static_cast<std::size_t>(area.right - area.left) * BytesPerPixel;
     for (LONG y = area.top + 1; y < area.bottom; ++y)
       std::memcpy(PixelAddress(locked, area, area.left, y, BytesPerPixel), firstRow, rowBytes);

@@ -3,8 +3,6 @@
 #include "device/pixel_format.h"
 #include "scene/text_writer.h"
 
-#include <cstring>
-
 namespace {
 
 constexpr int kFullCoverage = 64;
@@ -38,11 +36,6 @@ MAT2 IdentityMatrix() {
 // Level 64 is full coverage; below it the level is a quarter of the alpha.
 std::uint8_t CoverageAlpha(int Level) {
   return static_cast<std::uint8_t>(Level >= kFullCoverage ? 255 : Level * 4);
-}
-
-void StorePixel(std::uint8_t *Target, DWORD Pixel, int Bpp) {
-  for (int i = 0; i < Bpp; ++i)
-    Target[i] = static_cast<std::uint8_t>(Pixel >> (8 * i));
 }
 
 } // namespace

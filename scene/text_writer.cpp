@@ -9,18 +9,6 @@ namespace {
 
 bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || c >= 0xE0; }
 
-DWORD LoadPixel(const std::uint8_t *Source, int Bpp) {
-  DWORD Pixel = 0;
-  for (int i = 0; i < Bpp; ++i)
-    Pixel |= static_cast<DWORD>(Source[i]) << (8 * i);
-  return Pixel;
-}
-
-void StorePixel(std::uint8_t *Target, DWORD Pixel, int Bpp) {
-  for (int i = 0; i < Bpp; ++i)
-    Target[i] = static_cast<std::uint8_t>(Pixel >> (8 * i));
-}
-
 // A row of glyph pixels for a texture of another format than the writer's: each pixel goes
 // through its colour, so the row takes the texture's own width in bytes.
 void ConvertRow(const std::uint8_t *Source, D3DFORMAT SourceFormat, std::uint8_t *Target,
