@@ -2,6 +2,7 @@
 
 #include "device/debug_log.h"
 #include "device/zq_vexel.h"
+#include "platform/vcl/sysutils.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,8 +12,6 @@
 namespace {
 
 AnsiString Text(const char *utf8) { return win32::Utf8ToCp932(utf8); }
-
-AnsiString Decimal(std::int32_t value) { return std::to_string(value); }
 
 // Calls one callback of every entry the registry held when the walk began, in registration
 // order. A callback may unregister entries (its own included): those not yet reached are skipped,
@@ -47,7 +46,7 @@ AnsiString ResourceClassName(const TObject &Obj) {
 std::int32_t TZQVexel::RegisterResource(TObject *Obj, const AnsiString &Name, TZQMethod OnRelease,
                                         TZQMethod OnRebuild, TZQMethod OnLost, TZQMethod OnReset) {
   DetailLog(Text("ZQVexelリソース(") + ResourceClassName(*Obj) + Text(")を登録します ID は ") +
-            Decimal(NextResourceID) + "(" + Name + Text(") です"));
+            IntToStr(NextResourceID) + "(" + Name + Text(") です"));
   auto entry = std::make_unique<TZQResourceDesc>();
   entry->ID = NextResourceID;
   entry->Obj = Obj;
@@ -64,13 +63,13 @@ void TZQVexel::UnregisterResource(std::int32_t ID) {
   auto found = std::find_if(Resources.begin(), Resources.end(),
                             [ID](const auto &entry) { return entry->ID == ID; });
   if (found == Resources.end()) {
-    CheckD3DResult(1, Text("リストに入ってないZQVexelリソース(ID:") + Decimal(ID) +
+    CheckD3DResult(1, Text("リストに入ってないZQVexelリソース(ID:") + IntToStr(ID) +
                           Text(")が、UnregisterResource手続きに渡されました"));
     return;
   }
   const TZQResourceDesc &entry = **found;
   DetailLog(Text("ZQVexelリソース(") + ResourceClassName(*entry.Obj) + Text(") : ID ") +
-            Decimal(entry.ID) + "(" + entry.Name + Text(") を登録解除します"));
+            IntToStr(entry.ID) + "(" + entry.Name + Text(") を登録解除します"));
   Resources.erase(found);
 }
 

@@ -4,14 +4,13 @@
 #include "device/pixel_format.h"
 #include "device/texture.h"
 #include "platform/vcl/graphics.h"
+#include "platform/vcl/sysutils.h"
 
 #include <vector>
 
 namespace {
 
 AnsiString Text(const char *utf8) { return win32::Utf8ToCp932(utf8); }
-
-AnsiString Decimal(std::int64_t value) { return std::to_string(value); }
 
 void PutLittleEndian(std::uint8_t *target, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i)
@@ -65,10 +64,10 @@ void TZQTexture::LoadFromOpenStream(TStream &Stream) {
 void TZQTexture::LoadFromFile(const AnsiString &FileOrEntry, const AnsiString &Archive) {
   bool fromArchive = !Archive.empty();
   if (fromArchive)
-    DetailLog(Text("ID ") + Decimal(ID) + "(" + Name + Text(") のテクスチャに、VLAファイル") +
+    DetailLog(Text("ID ") + IntToStr(ID) + "(" + Name + Text(") のテクスチャに、VLAファイル") +
               Archive + Text(" から ID ") + FileOrEntry + Text(" を読み込みます"));
   else
-    DetailLog(Text("ID ") + Decimal(ID) + "(" + Name + Text(") のテクスチャに、") + FileOrEntry +
+    DetailLog(Text("ID ") + IntToStr(ID) + "(" + Name + Text(") のテクスチャに、") + FileOrEntry +
               Text(" を読み込みます"));
   bool failed = false;
   try {
@@ -98,7 +97,7 @@ void TZQTexture::LoadFromFile(const AnsiString &FileOrEntry, const AnsiString &A
 }
 
 void TZQTexture::LoadFromStream(TStream &Stream) {
-  DetailLog(Text("ID ") + Decimal(ID) + Text(" のテクスチャに、ストリームから読み込みます"));
+  DetailLog(Text("ID ") + IntToStr(ID) + Text(" のテクスチャに、ストリームから読み込みます"));
   try {
     LoadFromOpenStream(Stream);
     Source = zqsMemory;
@@ -108,7 +107,7 @@ void TZQTexture::LoadFromStream(TStream &Stream) {
 }
 
 void TZQTexture::LoadFromBitmap(TBitmap &Bitmap) {
-  DetailLog(Text("ID ") + Decimal(ID) + Text(" のテクスチャに、TBitmapから読み込みます"));
+  DetailLog(Text("ID ") + IntToStr(ID) + Text(" のテクスチャに、TBitmapから読み込みます"));
   TMemoryStream stream;
   Bitmap.SaveToStream(stream);
   stream.SetPosition(0);

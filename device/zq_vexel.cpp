@@ -273,7 +273,7 @@ void TZQVexel::ReleaseBackBuffers() {
     if (!backBuffer)
       continue;
     CheckD3DResult(static_cast<std::int32_t>(backBuffer->Release()),
-                   Text("バックバッファ #") + std::to_string(i) + Text("　の解放に失敗しました"));
+                   Text("バックバッファ #") + IntToStr(i) + Text("　の解放に失敗しました"));
   }
   BackBuffers.clear();
 }
