@@ -59,6 +59,18 @@ TEST_F(SetteiPassWordTest, RegistrationWritesTheDigestAtOnceAndLeavesAPlaceholde
   EXPECT_EQ(Ini(SetteiPassWordUse), "(none)");
 }
 
+TEST_F(SetteiPassWordTest, RefusedRegistrationKeepsTheEditAndTheButton) {
+  // A file where DataFolder should be: record.dat cannot be made.
+  fs::create_directories(home_ / "Brellwick");
+  std::ofstream(home_ / "Brellwick" / "SayloomLumivaneSaverData") << "in the way";
+  TSayloomLumivaneSaverSetteiForm &form = Shown();
+  form.CheckBoxPassWord->SetChecked(true);
+  TypePassWord("abc");
+  EXPECT_THROW(form.BtnPassWordClick(form.BtnPassWord), EStreamError);
+  EXPECT_EQ(form.EditPassWord->Text(), "abc");
+  EXPECT_TRUE(form.BtnPassWord->Enabled());
+}
+
 TEST_F(SetteiPassWordTest, SwitchingOffAndOnHidesATypedPassWordBehindAsterisks) {
   TSayloomLumivaneSaverSetteiForm &form = Shown();
   form.CheckBoxPassWord->SetChecked(true);
