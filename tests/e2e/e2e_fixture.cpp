@@ -293,6 +293,32 @@ void PressKey(Window window, const char *keyName) {
   XFlush(TestDisplay());
 }
 
+WindowState ScreenSize() {
+  WindowState screen;
+  screen.width = DisplayWidth(TestDisplay(), DefaultScreen(TestDisplay()));
+  screen.height = DisplayHeight(TestDisplay(), DefaultScreen(TestDisplay()));
+  screen.mapped = screen.exists = true;
+  return screen;
+}
+
+namespace {
+
+void RunXdotool(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "/usr/bin/xdotool");
+  Process xdotool = Start(arguments);
+  EXPECT_EQ(WaitForExit(xdotool, std::chrono::seconds(5)), 0) << arguments[1];
+}
+
+} // namespace
+
+void MovePointer(int x, int y) { RunXdotool({"mousemove", std::to_string(x), std::to_string(y)}); }
+
+void TypeKeys(const std::vector<std::string> &keyNames) {
+  std::vector<std::string> arguments = {"key", "--delay", "20"};
+  arguments.insert(arguments.end(), keyNames.begin(), keyNames.end());
+  RunXdotool(arguments);
+}
+
 std::string SaverProgram() {
   const char *dist = std::getenv("SAYLOOM_DIST_DIR");
   return std::string(dist ? dist : SAYLOOM_BUILT_DIST_DIR) + "/ルミナーレ.scr";

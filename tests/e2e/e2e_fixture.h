@@ -58,6 +58,12 @@ std::vector<std::uint32_t> Screenshot(Window window, int width, int height);
 // Asks a window to close as a window manager's close button does.
 void RequestClose(Window window);
 void PressKey(Window window, const char *keyName);
+// The size of the display's screen.
+WindowState ScreenSize();
+// Real input through the X server's test extension (xdotool): the pointer to a place on the
+// screen, and keys by their X names as the focused window gets them.
+void MovePointer(int x, int y);
+void TypeKeys(const std::vector<std::string> &keyNames);
 
 // The saver program in the shipped folder, and the host stand-in.
 std::string SaverProgram();
