@@ -25,8 +25,7 @@ QString ToQString(const AnsiString &text) {
 }
 
 // A name from a chooser as code page 932; false (after telling the user) when it cannot be held.
-bool ChosenName(const QString &chosen, AnsiString &name) {
-  std::string utf8 = chosen.toStdString();
+bool ChosenName(const std::string &utf8, AnsiString &name) {
   if (!win32::FitsCp932(utf8)) {
     ShowMessage(win32::Utf8ToCp932(kUnfitNameMessageUtf8));
     return false;
@@ -93,7 +92,7 @@ bool TFontDialog::Execute() {
     return false;
   QFont chosen = dialog.selectedFont();
   AnsiString name;
-  if (!vcl::ChosenName(chosen.family(), name))
+  if (!vcl::ChosenName(chosen.family().toStdString(), name))
     return false;
   vcl::TakeChosenFont(chosen, font_, options_);
   return true;
@@ -105,8 +104,10 @@ bool TFontDialog::Execute() {
 TOpenDialog::TOpenDialog(TComponent *AOwner) : TComponent(AOwner) {}
 
 bool TOpenDialog::Execute() {
-  if (vcl::openDialogHook)
-    return vcl::openDialogHook(*this, fileName_);
+  if (vcl::openDialogHook) {
+    std::string chosen;
+    return vcl::openDialogHook(*this, chosen) && vcl::ChosenName(chosen, fileName_);
+  }
   QFileDialog dialog(nullptr, vcl::ToQString(title_));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -115,7 +116,7 @@ bool TOpenDialog::Execute() {
     dialog.selectFile(vcl::ToQString(fileName_));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return false;
-  return vcl::ChosenName(dialog.selectedFiles().first(), fileName_);
+  return vcl::ChosenName(dialog.selectedFiles().first().toStdString(), fileName_);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -123,8 +124,10 @@ bool TOpenDialog::Execute() {
 
 bool SelectDirectory(const AnsiString &caption, const WideString &, AnsiString &directory,
                      TSelectDirExtOpts options, TWinControl *parent) {
-  if (vcl::selectDirectoryHook)
-    return vcl::selectDirectoryHook(caption, directory);
+  if (vcl::selectDirectoryHook) {
+    std::string chosen;
+    return vcl::selectDirectoryHook(caption, chosen) && vcl::ChosenName(chosen, directory);
+  }
   QFileDialog dialog(vcl::OwnerWidget(parent), vcl::ToQString(caption));
   dialog.setFileMode(QFileDialog::Directory);
   QFileDialog::Options qtOptions = QFileDialog::ShowDirsOnly;
@@ -134,5 +137,5 @@ bool SelectDirectory(const AnsiString &caption, const WideString &, AnsiString &
   dialog.setOptions(qtOptions);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return false;
-  return vcl::ChosenName(dialog.selectedFiles().first(), directory);
+  return vcl::ChosenName(dialog.selectedFiles().first().toStdString(), directory);
 }

@@ -68,9 +68,11 @@ namespace vcl {
 extern const char *const kUnfitNameMessageUtf8;
 
 // Answer the choosers instead of showing them: return true for OK after filling in the choice.
+// The file and folder hooks answer as the platform's chooser does, with a UTF-8 path, which is
+// then taken (or refused) as a chosen one is.
 using FontDialogHook = std::function<bool(TFont &font, TFontDialogOptions options)>;
-using OpenDialogHook = std::function<bool(const TOpenDialog &dialog, AnsiString &fileName)>;
-using SelectDirectoryHook = std::function<bool(const AnsiString &caption, AnsiString &directory)>;
+using OpenDialogHook = std::function<bool(const TOpenDialog &dialog, std::string &chosenUtf8)>;
+using SelectDirectoryHook = std::function<bool(const AnsiString &caption, std::string &chosenUtf8)>;
 void SetFontDialogHook(FontDialogHook hook);
 void SetOpenDialogHook(OpenDialogHook hook);
 void SetSelectDirectoryHook(SelectDirectoryHook hook);

@@ -21,24 +21,24 @@ protected:
 
   // Answers the folder chooser with `folder`, noting whether the searching label was up.
   void AnswerFolder(const fs::path &folder) {
-    vcl::SetSelectDirectoryHook([this, folder](const AnsiString &caption, AnsiString &directory) {
+    vcl::SetSelectDirectoryHook([this, folder](const AnsiString &caption, std::string &directory) {
       ++foldersOffered_;
       searchingShown_ = form_->LblKensakuchu->Visible();
       EXPECT_EQ(caption,
                 Cp932("midiファイル・mp3ファイルが存在するフォルダかドライブを選んでください。"));
-      directory = win32::Utf8ToCp932(folder.string());
+      directory = folder.string();
       return true;
     });
   }
 
   void AnswerFile(const AnsiString &fileName, bool confirmed = true) {
     vcl::SetOpenDialogHook(
-        [this, fileName, confirmed](const TOpenDialog &dialog, AnsiString &chosen) {
+        [this, fileName, confirmed](const TOpenDialog &dialog, std::string &chosen) {
           ++filesOffered_;
           EXPECT_EQ(dialog.Title(), Cp932("BGMの指定"));
           EXPECT_EQ(dialog.Filter(), Cp932("mp3ファイル; midiファイル|*.mp3; *.mid"));
           if (confirmed)
-            chosen = fileName;
+            chosen = win32::Cp932ToUtf8(fileName);
           return confirmed;
         });
   }
@@ -147,6 +147,24 @@ TEST_F(SetteiMusicTest, ChosenFileIsSavedAtOnceAndStaysAfterCancel) {
   form.BtnCancelClick(form.BtnCancel);
   EXPECT_EQ(Ini(SetteiBGMMusic), "(none)");
   EXPECT_EQ(Ini(SetteiBGMRandom), "(none)");
+}
+
+TEST_F(SetteiMusicTest, NamesCodePage932CannotHoldAreRefused) {
+  fs::path folder = MusicTree("曲😀", {"tune.mid"});
+  TSayloomLumivaneSaverSetteiForm &form = Shown();
+  AnswerFolder(folder);
+  form.BtnMusicFoldaClick(form.BtnMusicFolda);
+  vcl::SetOpenDialogHook([&](const TOpenDialog &, std::string &chosen) {
+    chosen = (folder / "tune.mid").string();
+    return true;
+  });
+  form.BtnMusicNameClick(form.BtnMusicName);
+  EXPECT_EQ(form.LblMusicFolda->Caption(), "");
+  EXPECT_EQ(form.LblMusicName->Caption(), "");
+  EXPECT_FALSE(std::filesystem::exists(FileSystemPath(DataFile(SetteiFileName))));
+  std::string refusal = "ルミナーレ\t選んだ名前には、この環境で扱えない文字が含まれています。\\n"
+                        "別のものを選んでください。\n";
+  EXPECT_EQ(Messages(), refusal + refusal);
 }
 
 TEST_F(SetteiMusicTest, ItemWithAShownPathOpensNoChooserButItsButtonDoes) {
