@@ -8,7 +8,6 @@
 #include "settings/user_data_files.h"
 
 #include <algorithm>
-#include <string>
 
 TForm1 *Form1 = nullptr;
 
@@ -36,17 +35,6 @@ TButton *MakeButton(TForm1 *form, int left, const char *caption, void (TForm1::*
   button->SetFont(ControlFont(13, clGreen, {fsBold}));
   button->OnClick = [form, click](TObject *Sender) { (form->*click)(Sender); };
   return button;
-}
-
-// The Windows folder whole: a Linux path may be longer than the 260 characters Windows allows.
-AnsiString ReadWindowsFolder() {
-  std::string buffer(MAX_PATH + 1, '\0');
-  UINT length = GetWindowsDirectoryA(buffer.data(), static_cast<UINT>(buffer.size()));
-  if (length >= buffer.size()) {
-    buffer.assign(length, '\0');
-    GetWindowsDirectoryA(buffer.data(), static_cast<UINT>(buffer.size()));
-  }
-  return buffer.c_str();
 }
 
 BOOL Copy(const AnsiString &from, const AnsiString &to, BOOL failIfExists) {
@@ -86,7 +74,7 @@ void TForm1::FormCreate(TObject *) {
 void TForm1::ButtonCancelClick(TObject *) { Close(); }
 
 void TForm1::ButtonInstClick(TObject *) {
-  WindowsFolder = ReadWindowsFolder();
+  WindowsFolder = win32::WindowsFolder();
   AnsiString installFolder = WindowsFolder + "/" + ShippedDataFolderName;
   if (!DirectoryExists(installFolder))
     ForceDirectories(installFolder);

@@ -10,17 +10,7 @@ AnsiString DataFolderOf(const AnsiString &windowsFolder) {
   return ExtractFilePath(windowsFolder) + "Brellwick/SayloomLumivaneSaverData";
 }
 
-AnsiString DataFolder() {
-  std::string buffer(MAX_PATH + 1, '\0');
-  UINT length = GetWindowsDirectoryA(buffer.data(), static_cast<UINT>(buffer.size()));
-  // A Linux path may be longer than the Windows limit: ask again with the size it needs rather
-  // than lose the folder.
-  if (length >= buffer.size()) {
-    buffer.assign(length, '\0');
-    GetWindowsDirectoryA(buffer.data(), static_cast<UINT>(buffer.size()));
-  }
-  return DataFolderOf(buffer.c_str());
-}
+AnsiString DataFolder() { return DataFolderOf(win32::WindowsFolder()); }
 
 const AnsiString &AddedWordFileName() {
   static const AnsiString name = win32::Utf8ToCp932("追加問題.txt");

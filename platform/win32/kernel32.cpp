@@ -67,6 +67,16 @@ std::string ProgramPath() {
   return Utf8ToCp932(error ? std::string() : path.string());
 }
 
+std::string WindowsFolder() {
+  std::string buffer(MAX_PATH + 1, '\0');
+  UINT length = GetWindowsDirectoryA(buffer.data(), static_cast<UINT>(buffer.size()));
+  if (length >= buffer.size()) {
+    buffer.assign(length, '\0');
+    GetWindowsDirectoryA(buffer.data(), static_cast<UINT>(buffer.size()));
+  }
+  return buffer.c_str();
+}
+
 std::string ProgramFolder() {
   std::string path = ProgramPath();
   return path.substr(0, path.rfind('/') + 1);

@@ -22,6 +22,8 @@ namespace win32 {
 std::string ProgramFolder();
 // The running program's full path, code page 932.
 std::string ProgramPath();
+// What GetWindowsDirectoryA gives, whole: a Linux path may be longer than MAX_PATH.
+std::string WindowsFolder();
 
 // Replaces what Sleep does (a test with a manual clock advances it here); an empty hook restores
 // the real pause.

@@ -80,6 +80,15 @@ TEST(GetWindowsDirectoryA, AsksForMoreRoomWithoutWritingWhenTheBufferIsShort) {
   EXPECT_EQ(GetWindowsDirectoryA(nullptr, 0), 13u);
 }
 
+TEST(WindowsFolder, IsWholeWhenLongerThanMaxPath) {
+  ScopedEnvironment environment;
+  std::string longFolder = "/tmp/" + std::string(200, 'a') + "/" + std::string(200, 'b');
+  environment.Set("WINDIR", longFolder.c_str());
+  EXPECT_EQ(win32::WindowsFolder(), longFolder);
+  environment.Set("WINDIR", "/tmp/windows");
+  EXPECT_EQ(win32::WindowsFolder(), "/tmp/windows");
+}
+
 TEST(ProgramFolder, IsTheRunningProgramsFolderWithATrailingDelimiter) {
   std::string folder = win32::ProgramFolder();
   ASSERT_FALSE(folder.empty());
