@@ -1,0 +1,110 @@
+// The music's costs on one core: the set-up in random play over a tree of 40 folders with 50
+// entries each (1,000 of them music files), which runs inside one frame pass; the per-pass
+// check while an MP3 file plays; and the MIDI player's mode, asked every 40th pass. The audio
+// driver is SDL's dummy one; the clock is a manual one.
+#include "platform/vcl/forms.h"
+#include "platform/vcl/media_player.h"
+#include "platform/win32/kernel32.h"
+#include "platform/win32/winmm.h"
+#include "saver/saver_form.h"
+#include "tests/vbmp3/music_file_builder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr int TreeFolders = 40;
+constexpr int EntriesPerFolder = 50;
+
+std::filesystem::path BenchFolder() {
+  return std::filesystem::temp_directory_path() / "music_bench";
+}
+
+// Half of every folder's entries are short MP3 files, the rest pictures and notes.
+std::filesystem::path MusicTree() {
+  const std::filesystem::path root = BenchFolder() / "tree";
+  std::filesystem::remove_all(root);
+  const std::string mp3 = music_test::Mp3FileBytes(1);
+  for (int folder = 0; folder < TreeFolders; ++folder) {
+    const std::filesystem::path path =
+        root / ("disc" + std::to_string(folder / 8)) / ("album" + std::to_string(folder));
+    std::filesystem::create_directories(path);
+    for (int entry = 0; entry < EntriesPerFolder; ++entry)
+      music_test::WriteFileBytes(
+          path / ("track" + std::to_string(entry) + (entry % 2 == 0 ? ".mp3" : ".jpg")),
+          entry % 2 == 0 ? mp3 : "x");
+  }
+  return root;
+}
+
+struct MusicUnderTest {
+  explicit MusicUnderTest(const std::string &settings) {
+    std::filesystem::create_directories(BenchFolder() / "Windows");
+    const std::filesystem::path data = BenchFolder() / "Brellwick" / "SayloomLumivaneSaverData";
+    std::filesystem::create_directories(data);
+    music_test::WriteFileBytes(data / "Settei.ini", settings);
+    ::setenv("WINDIR", (BenchFolder() / "Windows").c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    scope = std::make_unique<vcl::ApplicationScope>();
+    win32::SetTimeHook([this] { return clock.Now(); });
+    win32::SetSleepHook([](DWORD) {});
+    Application->CreateForm(form);
+    form->MusicStarted = true;
+  }
+  ~MusicUnderTest() {
+    form->Close();
+    form->Free();
+    scope.reset();
+    win32::SetSleepHook(nullptr);
+    win32::SetTimeHook(nullptr);
+  }
+
+  win32::ManualClock clock{100000};
+  std::unique_ptr<vcl::ApplicationScope> scope;
+  TSayloomLumivaneSaverForm *form = nullptr;
+};
+
+std::string Settings(bool random, const std::filesystem::path &name,
+                     const std::filesystem::path &folder) {
+  return "[BGM]\r\nMusic=1\r\nRandom=" + std::string(random ? "1" : "0") +
+         "\r\nMusicName=" + name.string() + "\r\nMusicFolda=" + folder.string() + "\r\n";
+}
+
+void BM_RandomSetUpOverALargeTree(benchmark::State &state) {
+  MusicUnderTest music(Settings(true, "", MusicTree()));
+  for (auto _ : state) {
+    music.form->MusicRandom = true;
+    music.form->SetUpMusic();
+  }
+  state.counters["files"] = static_cast<double>(music.form->MusicCount);
+}
+BENCHMARK(BM_RandomSetUpOverALargeTree)->Unit(benchmark::kMillisecond);
+
+void BM_MonitorWhileAnMp3FilePlays(benchmark::State &state) {
+  const std::filesystem::path file = BenchFolder() / "long.mp3";
+  music_test::WriteFileBytes(file, music_test::Mp3FileBytes(30));
+  MusicUnderTest music(Settings(false, file, ""));
+  music.form->SetUpMusic();
+  for (auto _ : state)
+    music.form->MonitorMusic();
+}
+BENCHMARK(BM_MonitorWhileAnMp3FilePlays);
+
+void BM_MidiPlayerMode(benchmark::State &state) {
+  const std::filesystem::path file = BenchFolder() / "long.mid";
+  music_test::WriteFileBytes(file, music_test::MidiFileBytes(60000));
+  MusicUnderTest music(Settings(false, file, ""));
+  music.form->SetUpMusic();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(music.form->MediaPlayer1->Mode());
+}
+BENCHMARK(BM_MidiPlayerMode);
+
+} // namespace
+
+BENCHMARK_MAIN();
