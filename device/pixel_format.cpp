@@ -25,8 +25,6 @@ DWORD PackR5G5B5(DWORD r, DWORD g, DWORD b) { return (r >> 3) << 10 | (g >> 3) <
 DWORD PackR3G3B2(DWORD r, DWORD g, DWORD b) { return (r >> 5) << 5 | (g >> 5) << 2 | (b >> 6); }
 DWORD PackR4G4B4(DWORD r, DWORD g, DWORD b) { return (r >> 4) << 8 | (g >> 4) << 4 | (b >> 4); }
 
-D3DCOLOR Argb(DWORD a, DWORD r, DWORD g, DWORD b) { return a << 24 | r << 16 | g << 8 | b; }
-
 DWORD Field(DWORD pixel, int lowBit, int bits) { return (pixel >> lowBit) & ((1u << bits) - 1); }
 
 DWORD Expanded(DWORD pixel, int lowBit, int bits) {
@@ -35,15 +33,15 @@ DWORD Expanded(DWORD pixel, int lowBit, int bits) {
 }
 
 D3DCOLOR UnpackR5G5B5(DWORD pixel, DWORD alpha) {
-  return Argb(alpha, Expanded(pixel, 10, 5), Expanded(pixel, 5, 5), Expanded(pixel, 0, 5));
+  return D3DCOLOR_ARGB(alpha, Expanded(pixel, 10, 5), Expanded(pixel, 5, 5), Expanded(pixel, 0, 5));
 }
 
 D3DCOLOR UnpackR4G4B4(DWORD pixel, DWORD alpha) {
-  return Argb(alpha, Expanded(pixel, 8, 4), Expanded(pixel, 4, 4), Expanded(pixel, 0, 4));
+  return D3DCOLOR_ARGB(alpha, Expanded(pixel, 8, 4), Expanded(pixel, 4, 4), Expanded(pixel, 0, 4));
 }
 
 D3DCOLOR UnpackR3G3B2(DWORD pixel, DWORD alpha) {
-  return Argb(alpha, Expanded(pixel, 5, 3), Expanded(pixel, 2, 3), Expanded(pixel, 0, 2));
+  return D3DCOLOR_ARGB(alpha, Expanded(pixel, 5, 3), Expanded(pixel, 2, 3), Expanded(pixel, 0, 2));
 }
 
 } // namespace
@@ -162,7 +160,7 @@ D3DCOLOR PixelToARGB(DWORD Pixel, D3DFORMAT Format) {
   case D3DFMT_Q8W8V8U8: // the raw bump-map fields as they are
     return Pixel;
   case D3DFMT_R5G6B5:
-    return Argb(255, Expanded(Pixel, 11, 5), Expanded(Pixel, 5, 6), Expanded(Pixel, 0, 5));
+    return D3DCOLOR_ARGB(255, Expanded(Pixel, 11, 5), Expanded(Pixel, 5, 6), Expanded(Pixel, 0, 5));
   case D3DFMT_X1R5G5B5:
     return UnpackR5G5B5(Pixel, 255);
   case D3DFMT_A1R5G5B5:
@@ -176,17 +174,18 @@ D3DCOLOR PixelToARGB(DWORD Pixel, D3DFORMAT Format) {
   case D3DFMT_A8R3G3B2:
     return UnpackR3G3B2(Pixel, Field(Pixel, 8, 8));
   case D3DFMT_A8:
-    return Argb(Field(Pixel, 0, 8), 0, 0, 0);
+    return D3DCOLOR_ARGB(Field(Pixel, 0, 8), 0, 0, 0);
   case D3DFMT_L8:
-    return Argb(0, Field(Pixel, 0, 8), 0, 0);
+    return D3DCOLOR_ARGB(0, Field(Pixel, 0, 8), 0, 0);
   case D3DFMT_A8L8:
-    return Argb(Field(Pixel, 8, 8), Field(Pixel, 0, 8), 0, 0);
+    return D3DCOLOR_ARGB(Field(Pixel, 8, 8), Field(Pixel, 0, 8), 0, 0);
   case D3DFMT_A4L4:
-    return Argb(Expanded(Pixel, 4, 4), Expanded(Pixel, 0, 4), 0, 0);
+    return D3DCOLOR_ARGB(Expanded(Pixel, 4, 4), Expanded(Pixel, 0, 4), 0, 0);
   case D3DFMT_L6V5U5: // the fields shifted up, not widened
-    return Argb(0, Field(Pixel, 10, 6) << 2, Field(Pixel, 5, 5) << 3, Field(Pixel, 0, 5) << 3);
+    return D3DCOLOR_ARGB(0, Field(Pixel, 10, 6) << 2, Field(Pixel, 5, 5) << 3,
+                         Field(Pixel, 0, 5) << 3);
   case D3DFMT_V16U16: // the high bytes of V and U, where the packing put green and blue
-    return Argb(0, 0, Field(Pixel, 24, 8), Field(Pixel, 8, 8));
+    return D3DCOLOR_ARGB(0, 0, Field(Pixel, 24, 8), Field(Pixel, 8, 8));
   default:
     return 0;
   }
