@@ -10,7 +10,9 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <thread>
 #include <unistd.h>
 
@@ -45,6 +47,16 @@ protected:
 
   std::filesystem::path Folder;
 };
+
+TEST(Vbmp3Library, ShipsAsVBMP3DllExportingItsCallsByTheirPlainNames) {
+  const char *dist = std::getenv("SAYLOOM_DIST_DIR");
+  ASSERT_NE(dist, nullptr);
+  void *library = dlopen((std::string(dist) + "/VBMP3.dll").c_str(), RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(library, nullptr) << "the test program is linked with the shipped file";
+  for (const char *name : {"vbmp3_init", "vbmp3_open", "vbmp3_play", "vbmp3_close", "vbmp3_free"})
+    EXPECT_NE(dlsym(library, name), nullptr) << name;
+  dlclose(library);
+}
 
 TEST_F(Vbmp3, OpensAnMp3FileReportingItsWholeSecondsAndPlaysItInTheBackground) {
   const AnsiString name = Write("三秒.mp3", Mp3FileBytes(3.4));
