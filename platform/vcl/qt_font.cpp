@@ -29,9 +29,12 @@ void ApplyFont(QWidget *widget, const TFont &font) {
   widget->setFont(ToQFont(font));
   QPalette palette = widget->palette();
   QColor text = ToQColor(font.Color());
-  palette.setColor(QPalette::WindowText, text);
-  palette.setColor(QPalette::ButtonText, text);
-  palette.setColor(QPalette::Text, text);
+  // A disabled control keeps the platform's greyed text, as Windows draws it.
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::WindowText, text);
+    palette.setColor(group, QPalette::ButtonText, text);
+    palette.setColor(group, QPalette::Text, text);
+  }
   widget->setPalette(palette);
 }
 
