@@ -177,13 +177,7 @@ UINT Device::GetAvailableTextureMem() {
   return textureBytes_ >= total ? 0 : UINT(total - textureBytes_);
 }
 
-HRESULT Device::GetDirect3D(IDirect3D9 **direct3D) {
-  if (!direct3D)
-    return D3DERR_INVALIDCALL;
-  direct3D_->AddRef();
-  *direct3D = direct3D_;
-  return D3D_OK;
-}
+HRESULT Device::GetDirect3D(IDirect3D9 **direct3D) { return HandOut(direct3D_, direct3D); }
 
 HRESULT Device::GetDeviceCaps(D3DCAPS9 *caps) {
   if (!caps)
@@ -424,11 +418,7 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9 *texture) {
   Trace("SetTexture", stage, TextureName(ours));
   if (stage >= DWORD(kStages))
     return D3DERR_INVALIDCALL;
-  if (ours)
-    ours->AddRef();
-  if (textures_[stage])
-    textures_[stage]->Drop();
-  textures_[stage] = ours;
+  Hold(textures_[stage], ours);
   return D3D_OK;
 }
 
@@ -491,12 +481,7 @@ HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9 *buffer, UIN
   Trace("SetStreamSource", stream, offset, stride);
   if (stream != 0)
     return D3DERR_INVALIDCALL;
-  auto *ours = static_cast<VertexBuffer *>(buffer);
-  if (ours)
-    ours->AddRef();
-  if (stream_)
-    stream_->Drop();
-  stream_ = ours;
+  Hold(stream_, static_cast<VertexBuffer *>(buffer));
   streamOffset_ = offset;
   streamStride_ = stride;
   return D3D_OK;
@@ -504,12 +489,7 @@ HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9 *buffer, UIN
 
 HRESULT Device::SetIndices(IDirect3DIndexBuffer9 *indices) {
   Trace("SetIndices");
-  auto *ours = static_cast<IndexBuffer *>(indices);
-  if (ours)
-    ours->AddRef();
-  if (indices_)
-    indices_->Drop();
-  indices_ = ours;
+  Hold(indices_, static_cast<IndexBuffer *>(indices));
   return D3D_OK;
 }
 

@@ -42,6 +42,26 @@ private:
   ULONG count_ = 1;
 };
 
+// Gives `object` out through `out` with a reference of the caller's own, as every Get... that
+// returns an object does.
+template <class Interface, class Object> HRESULT HandOut(Object *object, Interface **out) {
+  if (!out)
+    return D3DERR_INVALIDCALL;
+  object->AddRef();
+  *out = object;
+  return D3D_OK;
+}
+
+// Puts `object` (or nothing) in `slot` in place of what it held: the slot holds a reference of
+// its own, which the adapter lets go untraced.
+template <class Object> void Hold(Object *&slot, Object *object) {
+  if (object)
+    object->AddRef();
+  if (slot)
+    slot->Drop();
+  slot = object;
+}
+
 // The capabilities the adapter reports for a device type (AdapterSettings decides the variable
 // ones).
 void FillCaps(D3DDEVTYPE deviceType, D3DCAPS9 *caps);

@@ -166,13 +166,7 @@ ULONG DeviceSurface::Release() {
   return left;
 }
 
-HRESULT DeviceSurface::GetDevice(IDirect3DDevice9 **device) {
-  if (!device)
-    return D3DERR_INVALIDCALL;
-  device_->AddRef();
-  *device = device_;
-  return D3D_OK;
-}
+HRESULT DeviceSurface::GetDevice(IDirect3DDevice9 **device) { return HandOut(device_, device); }
 
 HRESULT DeviceSurface::GetDesc(D3DSURFACE_DESC *desc) {
   if (!desc)
@@ -251,13 +245,7 @@ std::size_t Texture::ByteSize() const {
   return bytes;
 }
 
-HRESULT Texture::GetDevice(IDirect3DDevice9 **device) {
-  if (!device)
-    return D3DERR_INVALIDCALL;
-  device_->AddRef();
-  *device = device_;
-  return D3D_OK;
-}
+HRESULT Texture::GetDevice(IDirect3DDevice9 **device) { return HandOut(device_, device); }
 
 HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC *desc) {
   if (level >= levels_.size())
@@ -299,13 +287,7 @@ VertexBuffer::VertexBuffer(Device *device, UINT length, DWORD usage, DWORD fvf, 
 
 VertexBuffer::~VertexBuffer() { device_->Drop(); }
 
-HRESULT VertexBuffer::GetDevice(IDirect3DDevice9 **device) {
-  if (!device)
-    return D3DERR_INVALIDCALL;
-  device_->AddRef();
-  *device = device_;
-  return D3D_OK;
-}
+HRESULT VertexBuffer::GetDevice(IDirect3DDevice9 **device) { return HandOut(device_, device); }
 
 namespace {
 
@@ -345,13 +327,7 @@ IndexBuffer::IndexBuffer(Device *device, UINT length, DWORD usage, D3DFORMAT for
 
 IndexBuffer::~IndexBuffer() { device_->Drop(); }
 
-HRESULT IndexBuffer::GetDevice(IDirect3DDevice9 **device) {
-  if (!device)
-    return D3DERR_INVALIDCALL;
-  device_->AddRef();
-  *device = device_;
-  return D3D_OK;
-}
+HRESULT IndexBuffer::GetDevice(IDirect3DDevice9 **device) { return HandOut(device_, device); }
 
 HRESULT IndexBuffer::Lock(UINT offset, UINT size, void **data, DWORD) {
   return LockBytes(bytes_, offset, size, data);
