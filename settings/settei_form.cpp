@@ -1,6 +1,7 @@
 #include "settings/settei_form.h"
 
 #include "platform/vcl/dialogs.h"
+#include "platform/vcl/find_files.h"
 #include "platform/vcl/ini_files.h"
 #include "platform/vcl/resources.h"
 #include "platform/win32/kernel32.h"
@@ -12,7 +13,6 @@
 #include "settings/user_data_files.h"
 
 #include <algorithm>
-#include <filesystem>
 
 TSayloomLumivaneSaverSetteiForm *SayloomLumivaneSaverSetteiForm = nullptr;
 
@@ -93,16 +93,6 @@ std::unique_ptr<TJPEGImage> BannerPicture() {
   auto picture = std::make_unique<TJPEGImage>();
   picture->LoadFromStream(stream);
   return picture;
-}
-
-AnsiString WindowsFolder() {
-  std::string buffer(MAX_PATH + 1, '\0');
-  UINT length = GetWindowsDirectoryA(buffer.data(), static_cast<UINT>(buffer.size()));
-  if (length >= buffer.size()) {
-    buffer.assign(length, '\0');
-    GetWindowsDirectoryA(buffer.data(), static_cast<UINT>(buffer.size()));
-  }
-  return buffer.c_str();
 }
 
 void ForceDataFolder(const AnsiString &folder) {
@@ -473,23 +463,23 @@ void TSayloomLumivaneSaverSetteiForm::ChooseMusicFolda() {
 }
 
 void TSayloomLumivaneSaverSetteiForm::CollectMusicFiles(const AnsiString &folder) {
-  namespace fs = std::filesystem;
   AnsiString path = IncludeTrailingPathDelimiter(folder);
-  std::error_code error;
-  fs::directory_iterator entries(FileSystemPath(path), error);
-  for (fs::directory_iterator end; !error && entries != end; entries.increment(error)) {
-    AnsiString name = win32::Utf8ToCp932(entries->path().filename().string());
-    std::error_code typeError;
-    // A link to a folder is not followed: it may lead back up the tree.
-    if (entries->is_directory(typeError) && !entries->is_symlink(typeError)) {
-      CollectMusicFiles(path + name);
+  TSearchRec found;
+  if (FindFirst(path + "*.*", faAnyFile, found) != 0)
+    return;
+  ScopeExit closeSearch([&found] { FindClose(found); });
+  do {
+    if (found.Attr & faDirectory) {
+      // A link to a folder is not followed: it may lead back up the tree.
+      if (found.Name != "." && found.Name != ".." && !(found.Attr & faSymLink))
+        CollectMusicFiles(path + found.Name);
       continue;
     }
-    if (IsMusicExtension(ExtractFileExt(name))) {
-      MusicFileList->Add(path + name);
+    if (IsMusicExtension(ExtractFileExt(found.Name))) {
+      MusicFileList->Add(path + found.Name);
       return;
     }
-  }
+  } while (FindNext(found) == 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -554,7 +544,7 @@ bool TSayloomLumivaneSaverSetteiForm::RunEditor(const AnsiString &fileName) {
   if (reinterpret_cast<std::intptr_t>(FindExecutableA(fileName.c_str(), nullptr, found)) > 32)
     editor = found;
   else
-    editor = WindowsFolder() + PathDelim + "notepad.exe";
+    editor = win32::WindowsFolder() + PathDelim + "notepad.exe";
   AnsiString commandLine = "\"" + editor + "\" \"" + fileName + "\"";
   STARTUPINFOA startupInfo;
   GetStartupInfoA(&startupInfo);
