@@ -28,7 +28,10 @@ TEST(SplitCommandLine, FollowsTheWindowsQuotingRules) {
 
 class ProcessTest : public testing::Test {
 protected:
-  ProcessTest() : folder_(fs::path(testing::TempDir()) / "process test ＃") {
+  ProcessTest()
+      : folder_(fs::path(testing::TempDir()) /
+                ("process test ＃" +
+                 std::string(testing::UnitTest::GetInstance()->current_test_info()->name()))) {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }

@@ -17,7 +17,10 @@ namespace fs = std::filesystem;
 // an application whose program path holds a blank.
 class AssociationTest : public testing::Test {
 protected:
-  AssociationTest() : home_(fs::path(testing::TempDir()) / "associations") {
+  AssociationTest()
+      : home_(fs::path(testing::TempDir()) /
+              ("associations_" +
+               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()))) {
     fs::remove_all(home_);
     fs::create_directories(home_ / "config");
     fs::create_directories(home_ / "data" / "applications");
