@@ -84,7 +84,9 @@ WideString AnsiToWide(std::string_view cp932) {
     // A lead byte with a trail byte that has no mapping is one unmapped character; anything else
     // (a lone lead byte, a stray byte) is skipped one byte at a time.
     auto lead = static_cast<unsigned char>(*in);
-    size_t skip = IsDBCSLeadByte(lead) && inLeft >= 2 && IsTrailByte(static_cast<unsigned char>(in[1])) ? 2 : 1;
+    bool pair =
+        IsDBCSLeadByte(lead) && inLeft >= 2 && IsTrailByte(static_cast<unsigned char>(in[1]));
+    size_t skip = pair ? 2 : 1;
     in += skip;
     inLeft -= skip;
     utf16Bytes += ToLittleEndianBytes(std::u16string(1, win32::kUnmappedCharacter));
@@ -119,8 +121,7 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
     char32_t code = 0xFFFD;
     size_t length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
     if (i + length <= utf8.size()) {
-      code = length == 1 ? (byte < 0x80 ? byte : 0xFFFD)
-                         : byte & (0x7F >> length);
+      code = length == 1 ? (byte < 0x80 ? byte : 0xFFFD) : byte & (0x7F >> length);
       for (size_t k = 1; k < length; ++k) {
         auto next = static_cast<unsigned char>(utf8[i + k]);
         if ((next & 0xC0) != 0x80) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-using AnsiString = std::string;     // code page 932 bytes
-using WideString = std::u16string;  // UTF-16
+using AnsiString = std::string;    // code page 932 bytes
+using WideString = std::u16string; // UTF-16
 
 WideString AnsiToWide(std::string_view cp932);
 AnsiString WideToAnsi(std::u16string_view utf16);

@@ -27,7 +27,7 @@ TEST(Cp932, CharactersThatMatterRoundTrip) {
 TEST(Cp932, NeverFails) {
   // A lone lead byte at the end, and a lead byte followed by a byte no trail can be.
   EXPECT_EQ(AnsiToWide("A\x82"), u"A\u30FB");
-  EXPECT_EQ(AnsiToWide("\x82\x0A" "B"), u"\u30FB\nB");
+  EXPECT_EQ(AnsiToWide("\x82\nB"), u"\u30FB\nB");
   // Characters code page 932 cannot hold, including one outside the BMP.
   EXPECT_EQ(WideToAnsi(u"a\u00E9b"), "a?b");
   EXPECT_EQ(WideToAnsi(u"x\U0001F600y"), "x?y");
