@@ -24,21 +24,6 @@ void TStream::WriteBuffer(const void *buffer, std::int64_t count) {
     throw EWriteError(win32::Utf8ToCp932("ストリーム書き込みエラー"));
 }
 
-std::int64_t TStream::CopyFrom(TStream &source, std::int64_t count) {
-  if (count == 0) {
-    source.SetPosition(0);
-    count = source.GetSize();
-  }
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(count, 65536)));
-  for (std::int64_t left = count; left > 0;) {
-    std::int64_t chunk = std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size()));
-    source.ReadBuffer(buffer.data(), chunk);
-    WriteBuffer(buffer.data(), chunk);
-    left -= chunk;
-  }
-  return count;
-}
-
 std::int64_t TStream::GetSize() {
   std::int64_t position = Seek(0, soCurrent);
   std::int64_t size = Seek(0, soEnd);

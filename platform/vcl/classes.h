@@ -29,8 +29,6 @@ public:
   // Exactly `count` bytes or EReadError / EWriteError.
   void ReadBuffer(void *buffer, std::int64_t count);
   void WriteBuffer(const void *buffer, std::int64_t count);
-  // Copies `count` bytes from `source` (all of it from position 0 when `count` is 0).
-  std::int64_t CopyFrom(TStream &source, std::int64_t count);
 
   std::int64_t GetPosition() { return Seek(0, soCurrent); }
   void SetPosition(std::int64_t position) { Seek(position, soBeginning); }

@@ -18,13 +18,6 @@ public:
 // A bound method taking the sender.
 using TNotifyEvent = std::function<void(TObject *Sender)>;
 
-template <class T> void FreeAndNil(T *&object) {
-  T *freed = object;
-  object = nullptr;
-  if (freed)
-    freed->Free();
-}
-
 enum TOperation { opInsert, opRemove };
 
 class TComponent : public TObject {

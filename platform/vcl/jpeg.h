@@ -21,7 +21,6 @@ public:
   bool Empty() const { return width_ == 0 || height_ == 0; }
   // Row `y` (0 is the top) of Width() pixels, 3 bytes each in the order R, G, B.
   const std::uint8_t *RGBRow(int y) const { return pixels_.data() + std::size_t(y) * width_ * 3; }
-  const std::vector<std::uint8_t> &RGBPixels() const { return pixels_; }
 
 private:
   int width_ = 0;

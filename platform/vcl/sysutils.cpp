@@ -85,11 +85,6 @@ bool ForceDirectories(const AnsiString &folder) {
   return DirectoryExists(folder);
 }
 
-bool DeleteFile(const AnsiString &fileName) {
-  std::error_code error;
-  return std::filesystem::remove(FileSystemPath(fileName), error);
-}
-
 AnsiString ExtractFilePath(const AnsiString &fileName) {
   std::size_t last = LastDelimiter(fileName, "/");
   return last == AnsiString::npos ? AnsiString() : fileName.substr(0, last + 1);

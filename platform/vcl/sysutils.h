@@ -47,7 +47,6 @@ std::string FileSystemPath(const AnsiString &cp932Path);
 bool FileExists(const AnsiString &fileName);
 bool DirectoryExists(const AnsiString &folder);
 bool ForceDirectories(const AnsiString &folder);
-bool DeleteFile(const AnsiString &fileName);
 AnsiString ExtractFilePath(const AnsiString &fileName);
 AnsiString ExtractFileExt(const AnsiString &fileName);
 AnsiString ExtractFileName(const AnsiString &fileName);

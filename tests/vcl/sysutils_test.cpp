@@ -17,7 +17,8 @@ TEST(StrToInt, RejectsOtherTextWithTheConversionMessage) {
       StrToInt(text);
       ADD_FAILURE() << text;
     } catch (const EConvertError &error) {
-      EXPECT_EQ(win32::Cp932ToUtf8(error.Message), std::string("'") + text + "' は整数ではありません");
+      EXPECT_EQ(win32::Cp932ToUtf8(error.Message),
+                std::string("'") + text + "' は整数ではありません");
     }
   }
 }
