@@ -4,9 +4,15 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 
 namespace vcl {
 namespace {
@@ -105,6 +111,19 @@ std::string TypedBytes(const QKeyEvent &event) {
   return WideToAnsi(printable);
 }
 
+// With SAYLOOM_TRACE_STARTUP set, the moment of the process's first presented frame goes to
+// standard error as wall-clock microseconds, for measuring the start-up from outside.
+void TraceFirstFrame() {
+  static bool traced = false;
+  if (traced || !std::getenv("SAYLOOM_TRACE_STARTUP"))
+    return;
+  traced = true;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::fprintf(stderr, "first frame presented at %lld us\n",
+               static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000);
+}
+
 } // namespace
 
 QColor ToQColor(TColor color) {
@@ -127,12 +146,35 @@ FormWidget::~FormWidget() {
 }
 
 void FormWidget::ShowImage(const std::uint32_t *pixels, int width, int height, int pitch) {
+  TraceFirstFrame();
+  if (ShowThroughServer(pixels, width, height, pitch))
+    return;
   if (presented_.width() != width || presented_.height() != height)
     presented_ = QImage(width, height, QImage::Format_RGB32);
   for (int y = 0; y < height; ++y)
     std::memcpy(presented_.scanLine(y), reinterpret_cast<const std::uint8_t *>(pixels) + y * pitch,
                 static_cast<std::size_t>(width) * 4);
-  update();
+  // Only the picture changes from frame to frame; the bars are painted when the window is.
+  update(PictureRect());
+}
+
+bool FormWidget::ShowThroughServer(const std::uint32_t *pixels, int width, int height, int pitch) {
+  if (!fullScreen_ || QSize(width, height) != mode_)
+    return false;
+  if (!serverPictureTried_ && isVisible()) {
+    serverPictureTried_ = true;
+    if (QGuiApplication::platformName() == "xcb")
+      serverPicture_ = ServerScaledPicture::Create(winId(), mode_);
+    if (serverPicture_) {
+      serverPicture_->Place(PictureRect());
+      presented_ = QImage();
+      update();
+    }
+  }
+  if (!serverPicture_)
+    return false;
+  serverPicture_->Show(pixels, pitch);
+  return true;
 }
 
 void FormWidget::EnterFullScreen(int width, int height) {
@@ -153,6 +195,8 @@ void FormWidget::LeaveFullScreen() {
   if (!fullScreen_)
     return;
   fullScreen_ = false;
+  serverPicture_.reset();
+  serverPictureTried_ = false;
   ClearFullScreenMode();
   if (isVisible()) {
     showNormal();
@@ -187,19 +231,29 @@ QRect FormWidget::PictureRect() const {
   return QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
 }
 
-void FormWidget::paintEvent(QPaintEvent *) {
+void FormWidget::paintEvent(QPaintEvent *event) {
   QPainter painter(this);
+  // The server's picture lies over the window; only the bars around it are the window's own.
+  if (serverPicture_) {
+    painter.fillRect(event->rect(), Qt::black);
+    return;
+  }
   if (presented_.isNull()) {
     painter.fillRect(rect(), ToQColor(background_));
     return;
   }
-  QRect target = PictureRect();
-  if (target != rect())
-    painter.fillRect(rect(), Qt::black);
-  painter.drawImage(target, presented_);
+  const QRect target = PictureRect();
+  for (const QRect &bar : event->region().subtracted(target))
+    painter.fillRect(bar, Qt::black);
+  if (target.size() == presented_.size())
+    painter.drawImage(target.topLeft(), presented_);
+  else
+    painter.drawImage(target, presented_);
 }
 
 void FormWidget::resizeEvent(QResizeEvent *) {
+  if (serverPicture_)
+    serverPicture_->Place(PictureRect());
   if (form_->OnResize)
     Guarded(form_, [this] { form_->OnResize(form_); });
 }

@@ -1,11 +1,14 @@
 // The Qt widgets behind forms and plain controls (the layer's own, not the system's).
 #pragma once
 
+#include "platform/vcl/form_widget_x11.h"
 #include "platform/vcl/forms.h"
 #include "platform/win32/window_surface.h"
 
 #include <QImage>
 #include <QWidget>
+
+#include <memory>
 
 namespace vcl {
 
@@ -37,8 +40,13 @@ private:
   // Where the presented picture lies in the widget.
   QRect PictureRect() const;
 
+  // Hands a presented frame to the X server when it can scale it; true when it did.
+  bool ShowThroughServer(const std::uint32_t *pixels, int width, int height, int pitch);
+
   TForm *form_;
   QImage presented_;
+  std::unique_ptr<ServerScaledPicture> serverPicture_;
+  bool serverPictureTried_ = false;
   bool fullScreen_ = false;
   QSize mode_;
   QRect normalGeometry_;

@@ -8,6 +8,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -189,6 +190,12 @@ void TApplication::Run() {
   if (!mainForm_)
     return;
   QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+  // An idle handler that asks to be called again is called at the next message or after at most
+  // a millisecond, the resolution of the clock it waits on, instead of in a busy loop.
+  QTimer idleAgain;
+  idleAgain.setSingleShot(true);
+  idleAgain.setTimerType(Qt::PreciseTimer);
+  idleAgain.setInterval(1);
   try {
     mainForm_->Show();
     while (!terminated_) {
@@ -196,8 +203,9 @@ void TApplication::Run() {
       FreeReleasedForms();
       if (terminated_ || handled)
         continue;
-      if (Idle())
-        dispatcher->processEvents(QEventLoop::WaitForMoreEvents);
+      if (!Idle())
+        idleAgain.start();
+      dispatcher->processEvents(QEventLoop::WaitForMoreEvents);
       FreeReleasedForms();
     }
   } catch (const vcl::HaltRequest &) {

@@ -1,0 +1,175 @@
+// The form's picture presented through the X server (Xlib's names clash with the VCL's, so this
+// part of the form widget lives apart from the rest).
+#include "platform/vcl/form_widget_x11.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrender.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+namespace vcl {
+namespace {
+
+// X errors on this connection (a window the form's end destroyed first, shared memory the
+// server cannot reach) are noted instead of ending the program, as Xlib would.
+class NotedErrors {
+public:
+  NotedErrors() : previous_(XSetErrorHandler(&Note)) { failed_ = false; }
+  ~NotedErrors() { XSetErrorHandler(previous_); }
+  bool Failed() const { return failed_; }
+
+private:
+  static int Note(Display *, XErrorEvent *) {
+    failed_ = true;
+    return 0;
+  }
+  static inline bool failed_ = false;
+  XErrorHandler previous_;
+};
+
+} // namespace
+
+struct ServerScaledPicture::X11State {
+  Display *display = nullptr;
+  Window window = 0;
+  XShmSegmentInfo shm{};
+  XImage *image = nullptr;
+  bool attached = false;
+  Pixmap pixmap = 0;
+  GC gc = nullptr;
+  Picture source = 0;
+  Picture target = 0;
+  QSize mode;
+  QSize placed;
+  bool sent = false;
+
+  ~X11State() {
+    NotedErrors errors;
+    if (target)
+      XRenderFreePicture(display, target);
+    if (source)
+      XRenderFreePicture(display, source);
+    if (gc)
+      XFreeGC(display, gc);
+    if (pixmap)
+      XFreePixmap(display, pixmap);
+    if (attached)
+      XShmDetach(display, &shm);
+    if (image) {
+      image->data = nullptr;
+      XDestroyImage(image);
+    }
+    if (shm.shmaddr && shm.shmaddr != reinterpret_cast<char *>(-1))
+      shmdt(shm.shmaddr);
+    if (window)
+      XDestroyWindow(display, window);
+    XCloseDisplay(display);
+  }
+
+  // Our pixels are A8R8G8B8 words in memory order; the image must hold them unchanged.
+  bool ImageTakesOurPixels() const {
+    return image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+           image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+  }
+
+  bool AttachSharedMemory() {
+    shm.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * image->height,
+                       IPC_CREAT | 0600);
+    if (shm.shmid < 0)
+      return false;
+    shm.shmaddr = image->data = static_cast<char *>(shmat(shm.shmid, nullptr, 0));
+    shm.readOnly = False;
+    NotedErrors errors;
+    attached = shm.shmaddr != reinterpret_cast<char *>(-1) && XShmAttach(display, &shm);
+    XSync(display, False);
+    // The segment goes once both sides have let go of it.
+    shmctl(shm.shmid, IPC_RMID, nullptr);
+    attached = attached && !errors.Failed();
+    return attached;
+  }
+};
+
+ServerScaledPicture::ServerScaledPicture(std::unique_ptr<X11State> state) : x_(std::move(state)) {}
+
+ServerScaledPicture::~ServerScaledPicture() = default;
+
+std::unique_ptr<ServerScaledPicture> ServerScaledPicture::Create(WId parent, QSize mode) {
+  Display *display = XOpenDisplay(nullptr);
+  if (!display)
+    return nullptr;
+  auto x = std::make_unique<X11State>();
+  x->display = display;
+  x->mode = mode;
+  int eventBase = 0;
+  int errorBase = 0;
+  XWindowAttributes attributes{};
+  if (!XShmQueryExtension(display) || !XRenderQueryExtension(display, &eventBase, &errorBase) ||
+      !XGetWindowAttributes(display, parent, &attributes) || attributes.depth != 24)
+    return nullptr;
+  XRenderPictFormat *format = XRenderFindVisualFormat(display, attributes.visual);
+  x->image =
+      XShmCreateImage(display, attributes.visual, 24, ZPixmap, nullptr, &x->shm,
+                      static_cast<unsigned>(mode.width()), static_cast<unsigned>(mode.height()));
+  if (!format || !x->image || !x->ImageTakesOurPixels() || !x->AttachSharedMemory())
+    return nullptr;
+  XSetWindowAttributes set{};
+  set.background_pixmap = None;
+  x->window = XCreateWindow(display, parent, 0, 0, 1, 1, 0, CopyFromParent, InputOutput,
+                            CopyFromParent, CWBackPixmap, &set);
+  x->pixmap = XCreatePixmap(display, x->window, static_cast<unsigned>(mode.width()),
+                            static_cast<unsigned>(mode.height()), 24);
+  x->gc = XCreateGC(display, x->pixmap, 0, nullptr);
+  x->source = XRenderCreatePicture(display, x->pixmap, format, 0, nullptr);
+  x->target = XRenderCreatePicture(display, x->window, format, 0, nullptr);
+  XRenderSetPictureFilter(display, x->source, const_cast<char *>(FilterFast), nullptr, 0);
+  XMapWindow(display, x->window);
+  NotedErrors errors;
+  XSync(display, False);
+  if (errors.Failed())
+    return nullptr;
+  return std::unique_ptr<ServerScaledPicture>(new ServerScaledPicture(std::move(x)));
+}
+
+void ServerScaledPicture::Place(const QRect &target) {
+  const int width = std::max(target.width(), 1);
+  const int height = std::max(target.height(), 1);
+  XMoveResizeWindow(x_->display, x_->window, target.x(), target.y(), static_cast<unsigned>(width),
+                    static_cast<unsigned>(height));
+  // The transform maps the window's pixels back onto the picture's.
+  XTransform transform{};
+  transform.matrix[0][0] = XDoubleToFixed(double(x_->mode.width()) / width);
+  transform.matrix[1][1] = XDoubleToFixed(double(x_->mode.height()) / height);
+  transform.matrix[2][2] = XDoubleToFixed(1);
+  XRenderSetPictureTransform(x_->display, x_->source, &transform);
+  x_->placed = QSize(width, height);
+  XFlush(x_->display);
+}
+
+void ServerScaledPicture::Show(const std::uint32_t *pixels, int pitch) {
+  // The server must have read the last frame out of the shared memory before it is rewritten.
+  if (x_->sent) {
+    NotedErrors errors;
+    XSync(x_->display, False);
+  }
+  const auto rowBytes = static_cast<std::size_t>(x_->mode.width()) * 4;
+  for (int y = 0; y < x_->mode.height(); ++y)
+    std::memcpy(x_->image->data + static_cast<std::ptrdiff_t>(y) * x_->image->bytes_per_line,
+                reinterpret_cast<const std::uint8_t *>(pixels) +
+                    static_cast<std::ptrdiff_t>(y) * pitch,
+                rowBytes);
+  XShmPutImage(x_->display, x_->pixmap, x_->gc, x_->image, 0, 0, 0, 0,
+               static_cast<unsigned>(x_->mode.width()), static_cast<unsigned>(x_->mode.height()),
+               False);
+  XRenderComposite(x_->display, PictOpSrc, x_->source, None, x_->target, 0, 0, 0, 0, 0, 0,
+                   static_cast<unsigned>(x_->placed.width()),
+                   static_cast<unsigned>(x_->placed.height()));
+  XFlush(x_->display);
+  x_->sent = true;
+}
+
+} // namespace vcl
