@@ -5,7 +5,6 @@
 #include "scene/frame.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace {

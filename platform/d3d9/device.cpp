@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 #include "platform/d3d9/adapter_settings.h"
 #include "platform/d3d9/objects.h"

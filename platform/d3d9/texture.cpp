@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstring>
 
 #include "platform/d3d9/objects.h"
 #include "platform/d3d9/trace_names.h"
