@@ -2,7 +2,6 @@
 
 #include "platform/win32/winmm.h"
 #include "saver/saver_form.h"
-
 #include "saver/saver_random.h"
 
 #include <algorithm>
@@ -16,17 +15,23 @@ constexpr std::int32_t GridTop = 70;
 constexpr std::int32_t RowGap = 50;
 constexpr std::int32_t StartTopMargin = 50;
 
+// Proverb numbers run from 1 over the built-in proverbs, then on over the added ones.
+bool IsBuiltIn(std::int32_t number) { return number <= BuiltInProverbCount; }
+
+std::size_t AddedSlot(std::int32_t number) {
+  return static_cast<std::size_t>(number - BuiltInProverbCount - 1);
+}
+
 bool IsAsked(const TSaverState &state, std::int32_t number) {
-  return number <= BuiltInProverbCount ? state.BuiltInUsed[number]
-                                       : state.AddedUsed[number - BuiltInProverbCount - 1];
+  return IsBuiltIn(number) ? state.BuiltInUsed[number] : state.AddedUsed[AddedSlot(number)];
 }
 
 void MarkAsked(TSaverState &state, std::int32_t number) {
-  if (number <= BuiltInProverbCount) {
+  if (IsBuiltIn(number)) {
     state.BuiltInUsed[number] = true;
     ++state.BuiltInUsedCount;
   } else {
-    state.AddedUsed[number - BuiltInProverbCount - 1] = true;
+    state.AddedUsed[AddedSlot(number)] = true;
     ++state.AddedUsedCount;
   }
 }
@@ -37,8 +42,7 @@ void ClearAddedCycle(TSaverState &state) {
 }
 
 const WideString &ReadingOf(const TSaverState &state, std::int32_t number) {
-  return number <= BuiltInProverbCount ? state.BuiltInReadings[number]
-                                       : state.AddedReadings[number - BuiltInProverbCount - 1];
+  return IsBuiltIn(number) ? state.BuiltInReadings[number] : state.AddedReadings[AddedSlot(number)];
 }
 
 RECT WholeTexture(const TZQTexture &texture) {
@@ -174,9 +178,8 @@ bool LandGatheringFirefly(TSaverState &state) {
 }
 
 const WideString &CurrentAnswer(const TSaverState &state) {
-  return state.CurrentIndex <= BuiltInProverbCount
-             ? state.BuiltInWritten[state.CurrentIndex]
-             : state.AddedWritten[state.CurrentIndex - BuiltInProverbCount - 1];
+  return IsBuiltIn(state.CurrentIndex) ? state.BuiltInWritten[state.CurrentIndex]
+                                       : state.AddedWritten[AddedSlot(state.CurrentIndex)];
 }
 
 bool AnswerTimeOver(const TSaverState &state, DWORD now) {
