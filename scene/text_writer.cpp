@@ -7,6 +7,8 @@
 
 namespace {
 
+// The writer takes $FD..$FF as lead bytes too, which IsDBCSLeadByte does not: such a pair is
+// looked up as one double-byte code.
 bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || c >= 0xE0; }
 
 // A row of glyph pixels for a texture of another format than the writer's: each pixel goes
