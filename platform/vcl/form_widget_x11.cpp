@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrender.h>
+#include <X11/extensions/shape.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -109,6 +110,7 @@ std::unique_ptr<ServerScaledPicture> ServerScaledPicture::Create(WId parent, QSi
   int errorBase = 0;
   XWindowAttributes attributes{};
   if (!XShmQueryExtension(display) || !XRenderQueryExtension(display, &eventBase, &errorBase) ||
+      !XShapeQueryExtension(display, &eventBase, &errorBase) ||
       !XGetWindowAttributes(display, parent, &attributes) || attributes.depth != 24)
     return nullptr;
   XRenderPictFormat *format = XRenderFindVisualFormat(display, attributes.visual);
@@ -127,6 +129,9 @@ std::unique_ptr<ServerScaledPicture> ServerScaledPicture::Create(WId parent, QSi
   x->source = XRenderCreatePicture(display, x->pixmap, format, 0, nullptr);
   x->target = XRenderCreatePicture(display, x->window, format, 0, nullptr);
   XRenderSetPictureFilter(display, x->source, const_cast<char *>(FilterFast), nullptr, 0);
+  // The pointer passes through, as if the picture were painted on the form's window itself: no
+  // crossing events, and every motion is the form window's.
+  XShapeCombineRectangles(display, x->window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
   XMapWindow(display, x->window);
   NotedErrors errors;
   XSync(display, False);

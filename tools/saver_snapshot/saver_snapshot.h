@@ -1,0 +1,27 @@
+// Pictures of the running saver made from its own frames: the saver form runs on the software
+// device with no screen, a fixed random sequence and a clock that moves one frame period per
+// pass, over the shipped data found beside the program; its back buffer is then read back.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+
+#include <string>
+
+namespace saver_snapshot {
+
+// The saver's 800 x 600 picture after `frames` frames, or a null image when the saver could not
+// start. Needs a Qt platform (offscreen serves) and SayloomLumivaneSaverData beside the program.
+QImage RunSaver(int frames, unsigned seed);
+
+// The picture squeezed or stretched to `size` (the preview form stretches it back).
+QImage Stretched(const QImage &frame, QSize size);
+// The part of the picture `zoom` times the size with the most firefly glow and characters,
+// scaled to the size.
+QImage BrightestPart(const QImage &frame, QSize size, int zoom);
+
+// A baseline JFIF JPEG with three colour components.
+bool WriteBaselineJpeg(const QImage &picture, const std::string &fileName, int quality = 90);
+
+} // namespace saver_snapshot
