@@ -16,10 +16,6 @@
 
 namespace {
 
-QString ToQString(const AnsiString &text) {
-  return QString::fromStdString(win32::Cp932ToUtf8(text));
-}
-
 // Typed text as code page 932, a character it cannot hold replaced by the code page's "・".
 AnsiString ToAnsi(const QString &text) {
   std::string utf8;
@@ -210,7 +206,7 @@ void TEdit::SetText(const AnsiString &text) {
   text_ = text;
   {
     QSignalBlocker blocker(Widget());
-    static_cast<QLineEdit *>(Widget())->setText(ToQString(text));
+    static_cast<QLineEdit *>(Widget())->setText(vcl::ToQString(text));
   }
   if (OnChange)
     OnChange(this);

@@ -2,6 +2,7 @@
 
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/form_widget.h"
+#include "platform/vcl/qt_font.h"
 #include "platform/win32/kernel32.h"
 #include "platform/win32/user32.h"
 
@@ -62,7 +63,7 @@ TForm::~TForm() {
 
 void TForm::SetCaption(const AnsiString &caption) {
   caption_ = caption;
-  Widget()->setWindowTitle(QString::fromStdString(win32::Cp932ToUtf8(caption)));
+  Widget()->setWindowTitle(vcl::ToQString(caption));
 }
 
 void TForm::SetBorderStyle(TBorderStyle style) { borderStyle_ = style; }

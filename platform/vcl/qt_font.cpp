@@ -38,8 +38,12 @@ void ApplyFont(QWidget *widget, const TFont &font) {
   widget->setPalette(palette);
 }
 
+QString ToQString(const AnsiString &text) {
+  return QString::fromStdString(win32::Cp932ToUtf8(text));
+}
+
 QString CaptionText(const AnsiString &caption) {
-  QString text = QString::fromStdString(win32::Cp932ToUtf8(caption));
+  QString text = ToQString(caption);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(QChar('\r'), QChar('\n'));
   return text;

@@ -15,6 +15,8 @@ namespace vcl {
 QFont ToQFont(const TFont &font);
 // Gives the widget the font and its colour as the text colour.
 void ApplyFont(QWidget *widget, const TFont &font);
+// Code page 932 text as Qt holds it.
+QString ToQString(const AnsiString &text);
 // A caption of code page 932 with its "\r", "\r\n" or "\n" line breaks as "\n".
 QString CaptionText(const AnsiString &caption);
 

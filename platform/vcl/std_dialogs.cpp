@@ -20,10 +20,6 @@ FontDialogHook fontDialogHook;
 OpenDialogHook openDialogHook;
 SelectDirectoryHook selectDirectoryHook;
 
-QString ToQString(const AnsiString &text) {
-  return QString::fromStdString(win32::Cp932ToUtf8(text));
-}
-
 // A name from a chooser as code page 932; false (after telling the user) when it cannot be held.
 bool ChosenName(const std::string &utf8, AnsiString &name) {
   if (!win32::FitsCp932(utf8)) {
