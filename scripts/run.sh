@@ -1,27 +1,28 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the screen saver with the given switches
 # (default /s). With no display it runs the saver under Xvfb for a few seconds and saves a
-# screenshot.
+# screenshot. SAYLOOM_BUILD_DIR names another build folder than build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build="${SAYLOOM_BUILD_DIR:-build}"
 bash scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
-saver="build/dist/ルミナーレ.scr"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)"
+saver="$build/dist/ルミナーレ.scr"
 [ $# -gt 0 ] || set -- /s
 
 if [ -n "${DISPLAY:-}" ]; then
   exec "$saver" "$@"
 fi
 
-screenshot="$PWD/build/screenshot.png"
+screenshot="$PWD/$build/screenshot.png"
 seconds="${SAYLOOM_RUN_SECONDS:-4}"
 echo "run: no display; running '$saver $*' under Xvfb for $seconds seconds"
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   "$1" "${@:4}" &
   saver=$!
   sleep "$2"
-  build/bin/screenshot "$3"
+  "$(dirname "$1")/../bin/screenshot" "$3"
   kill "$saver" 2>/dev/null || true
   wait "$saver" 2>/dev/null || true
 ' run "$saver" "$seconds" "$screenshot" "$@"
