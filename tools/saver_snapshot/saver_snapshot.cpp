@@ -42,6 +42,8 @@ public:
       root_ = made;
     std::filesystem::create_directories(root_ / "Windows");
     ::setenv("WINDIR", (root_ / "Windows").c_str(), 1);
+    // A failure's message box would wait for a click that never comes in a build.
+    ::setenv("SAYLOOM_MESSAGE_LOG", "/dev/stderr", 0);
     SetDebugLogFolder(root_.string() + "/");
   }
   ~EmptyWindowsFolder() {
