@@ -5,6 +5,8 @@
 #
 #   saver_process.sh [DIST_DIR] [SECONDS] [STARTS]
 # Needs Xvfb (xvfb-run); the screen is 1024 x 768 unless SAYLOOM_BENCH_SCREEN says otherwise.
+# The start-up is taken from just before the program is started to the moment it reports its
+# first presented frame (SAYLOOM_TRACE_STARTUP makes it print that on standard error).
 set -euo pipefail
 dist="${1:-build/dist}"
 seconds="${2:-20}"
@@ -47,7 +49,12 @@ measure() {
   started="$(date +%s%6N)"
   "$saver" /s 2>/dev/null &
   pid=$!
-  sleep "$seconds"
+  # The running share leaves out the start-up: from 2 s on, once the frames run.
+  sleep 2
+  local settled settledAt
+  settled="$(awk '{print $14 + $15}' "/proc/$pid/stat")"
+  settledAt="$(date +%s%6N)"
+  sleep "$((seconds - 2))"
   cpu="$(awk '{print $14 + $15}' "/proc/$pid/stat")"
   ended="$(date +%s%6N)"
   hwm="$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")"
@@ -55,10 +62,13 @@ measure() {
   wait "$pid" 2>/dev/null || true
 
   awk -v cpu="$cpu" -v ticks="$ticks" -v wall="$((ended - started))" -v seconds="$seconds" \
+    -v running="$((cpu - settled))" -v runningWall="$((ended - settledAt))" \
     -v median="$median" -v all="${startups[*]}" -v hwm="$hwm" -v screen="$SCREEN" 'BEGIN {
     printf "screen %s\n", screen
     printf "CPU over %d s of /s: %.1f %% of one core (user + system %.2f s)\n", \
       seconds, 100 * cpu / ticks / (wall / 1e6), cpu / ticks
+    printf "CPU once running (from 2 s on): %.1f %% of one core\n", \
+      100 * running / ticks / (runningWall / 1e6)
     printf "start-up to the first presented frame: median %d ms (runs: %s ms)\n", median, all
     printf "peak memory (max RSS): %.1f MiB\n", hwm / 1024
   }'
