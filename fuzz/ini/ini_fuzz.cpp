@@ -3,41 +3,25 @@
 // its value.
 #include "platform/vcl/ini_files.h"
 
-#include "platform/vcl/classes.h"
+#include "fuzz/input_file.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-// The input file of this process, removed when the fuzzer ends.
-struct InputFile {
-  // Removed without the code page conversion, whose converters are gone by then.
-  ~InputFile() { std::filesystem::remove(std::string(Name)); }
-  // In memory where possible: every rewrite is flushed to disk.
-  const AnsiString Name = (DirectoryExists("/dev/shm") ? "/dev/shm/" : "") +
-                          AnsiString("ini_input_") + std::to_string(getpid()) + ".ini";
-};
-
-const AnsiString &InputFileName() {
-  static const InputFile file;
-  return file.Name;
-}
-
-void WriteInput(const std::uint8_t *data, std::size_t size) {
-  TFileStream file(InputFileName(), fmCreate);
-  file.WriteBuffer(data, static_cast<std::int64_t>(size));
+const fuzz::InputFile &Input() {
+  static const fuzz::InputFile file("ini_input_", ".ini");
+  return file;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  WriteInput(data, size);
-  TIniFile ini(InputFileName());
+  Input().Write(data, size);
+  TIniFile ini(Input().Name);
   ini.ReadInteger("SeikaiStartTime", "Value", 70);
   ini.ReadBool("bgm", "MUSIC", false);
   AnsiString otherBefore = ini.ReadString("Font", "Name", "none");

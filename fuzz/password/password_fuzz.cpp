@@ -3,40 +3,25 @@
 // within its limits, never in a crash, a hang or a runaway allocation.
 #include "settings/pass_word_record.h"
 
-#include "platform/vcl/classes.h"
+#include "fuzz/input_file.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-// The input file of this process, removed when the fuzzer ends.
-struct InputFile {
-  // Removed without the code page conversion, whose converters are gone by then.
-  ~InputFile() { std::filesystem::remove(std::string(Name)); }
-  const AnsiString Name = (DirectoryExists("/dev/shm") ? "/dev/shm/" : "") +
-                          AnsiString("record_input_") + std::to_string(getpid()) + ".dat";
-};
-
-const AnsiString &InputFileName() {
-  static const InputFile file;
-  return file.Name;
-}
-
-void WriteInput(const std::uint8_t *data, std::size_t size) {
-  TFileStream file(InputFileName(), fmCreate);
-  file.WriteBuffer(data, static_cast<std::int64_t>(size));
+const fuzz::InputFile &Input() {
+  static const fuzz::InputFile file("record_input_", ".dat");
+  return file;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  WriteInput(data, size);
-  TStoredPassWord stored = LoadPassWordRecord(InputFileName());
+  Input().Write(data, size);
+  TStoredPassWord stored = LoadPassWordRecord(Input().Name);
   bool usable = stored.Kind != pkNone;
   if (usable != (stored.PassLength >= 1 && stored.PassLength <= MaxPassLength))
     std::abort();

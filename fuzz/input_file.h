@@ -1,0 +1,31 @@
+// The file a fuzz target hands its input to, for readers that take a file name: one per process,
+// in memory where possible (every rewrite is flushed to disk), removed when the fuzzer ends.
+#pragma once
+
+#include "platform/vcl/classes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace fuzz {
+
+class InputFile {
+public:
+  InputFile(const char *stem, const char *extension)
+      : Name((DirectoryExists("/dev/shm") ? "/dev/shm/" : "") + AnsiString(stem) +
+             std::to_string(getpid()) + extension) {}
+  // Removed without the code page conversion, whose converters are gone by then.
+  ~InputFile() { std::filesystem::remove(std::string(Name)); }
+
+  void Write(const std::uint8_t *data, std::size_t size) const {
+    TFileStream file(Name, fmCreate);
+    file.WriteBuffer(data, static_cast<std::int64_t>(size));
+  }
+
+  const AnsiString Name;
+};
+
+} // namespace fuzz
