@@ -1,12 +1,11 @@
 #include "platform/vcl/graphics.h"
 
 #include "platform/vcl/jpeg.h"
+#include "tools/jpeg_writer/jpeg_writer.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
-#include <jpeglib.h>
 #include <vector>
 
 namespace {
@@ -23,29 +22,8 @@ std::uint32_t Read32(const std::vector<std::uint8_t> &bytes, std::size_t at) {
 // A baseline JPEG of `width` x `height` pixels, each row's colours given as R, G, B triples.
 std::vector<std::uint8_t> EncodeJpeg(int width, int height,
                                      const std::vector<std::uint8_t> &rgbRows) {
-  jpeg_compress_struct compressor;
-  jpeg_error_mgr errors;
-  compressor.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&compressor);
-  unsigned char *output = nullptr;
-  unsigned long outputSize = 0;
-  jpeg_mem_dest(&compressor, &output, &outputSize);
-  compressor.image_width = width;
-  compressor.image_height = height;
-  compressor.input_components = 3;
-  compressor.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&compressor);
-  jpeg_set_quality(&compressor, 100, TRUE);
-  jpeg_start_compress(&compressor, TRUE);
-  while (compressor.next_scanline < compressor.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(rgbRows.data() + compressor.next_scanline * width * 3);
-    jpeg_write_scanlines(&compressor, &row, 1);
-  }
-  jpeg_finish_compress(&compressor);
-  std::vector<std::uint8_t> jpeg(output, output + outputSize);
-  jpeg_destroy_compress(&compressor);
-  std::free(output);
-  return jpeg;
+  return jpeg_writer::EncodeBaselineJpeg(width, height, rgbRows.data(), std::size_t(width) * 3,
+                                         100);
 }
 
 TEST(Graphics, FontSizeIsPointsAt96PixelsPerInch) {

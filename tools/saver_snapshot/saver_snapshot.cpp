@@ -6,11 +6,10 @@
 #include "platform/win32/winmm.h"
 #include "saver/saver_form.h"
 #include "saver/saver_random.h"
+#include "tools/jpeg_writer/jpeg_writer.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <jpeglib.h>
 #include <random>
 
 namespace saver_snapshot {
@@ -139,29 +138,11 @@ QImage BrightestPart(const QImage &frame, QSize size, int zoom) {
 }
 
 bool WriteBaselineJpeg(const QImage &picture, const std::string &fileName, int quality) {
-  std::FILE *file = std::fopen(fileName.c_str(), "wb");
-  if (!file)
-    return false;
   const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, file);
-  info.image_width = static_cast<JDIMENSION>(rgb.width());
-  info.image_height = static_cast<JDIMENSION>(rgb.height());
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, quality, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    auto *row = const_cast<JSAMPLE *>(rgb.constScanLine(static_cast<int>(info.next_scanline)));
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  return std::fclose(file) == 0;
+  return jpeg_writer::WriteFile(
+      fileName, jpeg_writer::EncodeBaselineJpeg(rgb.width(), rgb.height(), rgb.constBits(),
+                                                static_cast<std::size_t>(rgb.bytesPerLine()),
+                                                quality));
 }
 
 } // namespace saver_snapshot

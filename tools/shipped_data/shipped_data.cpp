@@ -2,6 +2,7 @@
 // Draws the saver's shipped pictures into FOLDER (the SayloomLumivaneSaverData folder of the
 // build): the firefly body "Flickett.bmp" and its glow "Hikari1.bmp" on white, which the saver
 // keys out, packed into "sayloom.vla", and the night background "Haikei.jpg".
+#include "tools/jpeg_writer/jpeg_writer.h"
 #include "tools/vla_writer/vla_writer.h"
 
 #include <QGuiApplication>
@@ -10,10 +11,8 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
-#include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <jpeglib.h>
 #include <random>
 #include <string>
 
@@ -229,29 +228,10 @@ void SaveFile(const std::string &path, const Bytes &bytes) {
 
 // A baseline JPEG of the picture, written by libjpeg itself.
 void SaveJpeg(const std::string &path, const QImage &image) {
-  std::FILE *file = std::fopen(path.c_str(), "wb");
-  if (!file)
-    throw std::runtime_error("cannot write " + path);
-  jpeg_compress_struct compressor;
-  jpeg_error_mgr errors;
-  compressor.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&compressor);
-  jpeg_stdio_dest(&compressor, file);
-  compressor.image_width = image.width();
-  compressor.image_height = image.height();
-  compressor.input_components = 3;
-  compressor.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&compressor);
-  jpeg_set_quality(&compressor, 90, TRUE);
-  jpeg_start_compress(&compressor, TRUE);
   const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-  while (compressor.next_scanline < compressor.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(compressor.next_scanline));
-    jpeg_write_scanlines(&compressor, &row, 1);
-  }
-  jpeg_finish_compress(&compressor);
-  jpeg_destroy_compress(&compressor);
-  if (std::fclose(file) != 0)
+  const auto jpeg = jpeg_writer::EncodeBaselineJpeg(
+      rgb.width(), rgb.height(), rgb.constBits(), static_cast<std::size_t>(rgb.bytesPerLine()), 90);
+  if (!jpeg_writer::WriteFile(path, jpeg))
     throw std::runtime_error("cannot write " + path);
 }
 
