@@ -2,12 +2,9 @@
 
 #include "e2e_fixture.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <thread>
+#include "tests/support/files.h"
 
-using namespace std::chrono_literals;
+#include <filesystem>
 
 namespace {
 
@@ -20,20 +17,16 @@ protected:
     std::filesystem::create_directories(folder_ / "Windows");
   }
 
-  e2e::Process StartSaver(const std::vector<std::string> &switches) {
+  support::Process StartSaver(const std::vector<std::string> &switches) {
     std::vector<std::string> arguments = {e2e::SaverProgram()};
     arguments.insert(arguments.end(), switches.begin(), switches.end());
-    return e2e::Start(arguments,
-                      {{"SAYLOOM_MESSAGE_LOG", Log()}, {"WINDIR", (folder_ / "Windows").string()}});
+    return support::StartXClient(arguments,
+                                 {.environment = {{"SAYLOOM_MESSAGE_LOG", Log()},
+                                                  {"WINDIR", (folder_ / "Windows").string()}}});
   }
 
   // The boxes the program showed: one line each, caption, tab, text.
-  std::string Messages() const {
-    std::ifstream file(Log());
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-  }
+  std::string Messages() const { return support::ReadFile(Log()); }
 
   void ClearMessages() { std::filesystem::remove(Log()); }
 
@@ -54,8 +47,8 @@ std::string Joined(const std::vector<std::string> &switches) {
 TEST_F(CommandLineTest, AnyOtherFirstArgumentEndsAtOnceWithCodeZeroAndNoMessage) {
   for (std::vector<std::string> switches : std::vector<std::vector<std::string>>{
            {"/s:1"}, {"-s"}, {"/x"}, {"s"}, {"/pp"}, {"/x", "/c"}, {"S"}}) {
-    e2e::Process saver = StartSaver(switches);
-    EXPECT_EQ(e2e::WaitForExit(saver, 5s), 0) << Joined(switches);
+    support::Process saver = StartSaver(switches);
+    EXPECT_EQ(support::WaitForExit(saver), 0) << Joined(switches);
   }
   EXPECT_EQ(Messages(), "");
 }
@@ -71,8 +64,8 @@ TEST_F(CommandLineTest, PreviewWithoutAWindowNumberShowsTheConversionErrorAndEnd
   };
   for (const Case &c : cases) {
     ClearMessages();
-    e2e::Process saver = StartSaver(c.switches);
-    EXPECT_EQ(e2e::WaitForExit(saver, 5s), 1) << Joined(c.switches);
+    support::Process saver = StartSaver(c.switches);
+    EXPECT_EQ(support::WaitForExit(saver), 1) << Joined(c.switches);
     std::string messages = Messages();
     EXPECT_EQ(messages.rfind("アプリケーション エラー\t", 0), 0u) << messages;
     EXPECT_NE(messages.find("EConvertError"), std::string::npos) << messages;
@@ -81,14 +74,14 @@ TEST_F(CommandLineTest, PreviewWithoutAWindowNumberShowsTheConversionErrorAndEnd
 }
 
 TEST_F(CommandLineTest, PreviewOfAHandleThatNamesNoWindowFailsTheSameWay) {
-  e2e::Process host = e2e::Start({e2e::HostWindowProgram()}, {}, true);
-  std::string closedWindow = e2e::ReadLine(host);
-  e2e::WriteLine(host, "destroy");
-  EXPECT_EQ(e2e::ReadLine(host), "destroyed");
+  support::Process host = support::StartXClient({e2e::HostWindowProgram()}, {.pipes = true});
+  std::string closedWindow = support::ReadLine(host);
+  support::WriteLine(host, "destroy");
+  EXPECT_EQ(support::ReadLine(host), "destroyed");
   for (std::string handle : {std::string("0"), std::string("-5"), closedWindow}) {
     ClearMessages();
-    e2e::Process saver = StartSaver({"/p", handle});
-    EXPECT_EQ(e2e::WaitForExit(saver, 5s), 1) << handle;
+    support::Process saver = StartSaver({"/p", handle});
+    EXPECT_EQ(support::WaitForExit(saver), 1) << handle;
     EXPECT_EQ(Messages().rfind("アプリケーション エラー\t", 0), 0u) << Messages();
   }
 }
@@ -96,32 +89,27 @@ TEST_F(CommandLineTest, PreviewOfAHandleThatNamesNoWindowFailsTheSameWay) {
 TEST_F(CommandLineTest, SettingsDialogOpensWithNoArgumentAndForEverySlashC) {
   for (std::vector<std::string> switches :
        std::vector<std::vector<std::string>>{{}, {"/c"}, {"/C"}, {"/c:1234"}, {"/cx"}}) {
-    e2e::Process saver = StartSaver(switches);
-    std::optional<e2e::Window> dialog = e2e::WaitForWindowOf(saver.pid, 10s);
+    support::Process saver = StartSaver(switches);
+    std::optional<support::Window> dialog = support::WaitForWindowOf(saver.pid);
     ASSERT_TRUE(dialog) << Joined(switches);
-    EXPECT_LT(e2e::StateOf(*dialog).width, 1024) << Joined(switches);
-    e2e::RequestClose(*dialog);
-    std::optional<int> code = e2e::WaitForExit(saver, 5s);
-    EXPECT_EQ(code, 0) << Joined(switches);
+    EXPECT_LT(support::StateOf(*dialog).width, support::ScreenSize().width) << Joined(switches);
+    support::RequestClose(*dialog);
+    EXPECT_EQ(support::WaitForExit(saver), 0) << Joined(switches);
   }
 }
 
 TEST_F(CommandLineTest, SaverRunsFullScreenUntilAKeyIsTyped) {
   for (std::string saverSwitch : {"/s", "/S"}) {
-    e2e::Process saver = StartSaver({saverSwitch});
-    std::optional<e2e::Window> form = e2e::WaitForWindowOf(saver.pid, 10s);
+    support::Process saver = StartSaver({saverSwitch});
+    std::optional<support::Window> form = support::WaitForWindowOf(saver.pid);
     ASSERT_TRUE(form) << saverSwitch << " " << Messages();
     // The form is first shown at its own size, then goes full screen as the saver starts.
-    e2e::WindowState state = e2e::StateOf(*form);
-    for (int wait = 0; wait < 100 && state.width != 1024; ++wait) {
-      std::this_thread::sleep_for(50ms);
-      state = e2e::StateOf(*form);
-    }
-    EXPECT_EQ(state.width, 1024);
-    EXPECT_EQ(state.height, 768);
-    std::this_thread::sleep_for(700ms); // input is ignored for a moment after start-up
-    e2e::PressKey(*form, "a");
-    std::optional<int> code = e2e::WaitForExit(saver, 5s);
-    EXPECT_EQ(code, 0) << saverSwitch;
+    const support::WindowState screen = support::ScreenSize();
+    EXPECT_TRUE(support::WaitUntil([&] {
+      const support::WindowState state = support::StateOf(*form);
+      return state.width == screen.width && state.height == screen.height;
+    })) << saverSwitch;
+    support::SendKey(*form, "a");
+    EXPECT_EQ(support::WaitForExit(saver), 0) << saverSwitch;
   }
 }

@@ -5,22 +5,10 @@
 #include "e2e_fixture.h"
 
 #include <cstdlib>
-#include <thread>
-
-using namespace std::chrono_literals;
 
 namespace {
 
-using e2e::Window;
-
-QImage Screenshot(Window window, int width, int height) {
-  std::vector<std::uint32_t> pixels = e2e::Screenshot(window, width, height);
-  QImage image(width, height, QImage::Format_RGB32);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      image.setPixel(x, y, pixels[std::size_t(y) * width + x] | 0xFF000000u);
-  return image;
-}
+using support::Window;
 
 // Mean difference per channel, 0 to 255.
 double MeanDifference(const QImage &a, const QImage &b) {
@@ -36,27 +24,25 @@ double MeanDifference(const QImage &a, const QImage &b) {
 }
 
 struct Host {
-  e2e::Process process;
+  support::Process process;
   Window window = 0;
 };
 
 Host StartHost(const std::vector<std::string> &options) {
   std::vector<std::string> arguments = {e2e::HostWindowProgram()};
   arguments.insert(arguments.end(), options.begin(), options.end());
-  Host host{e2e::Start(arguments, {}, true)};
-  host.window = static_cast<Window>(std::stoul(e2e::ReadLine(host.process)));
+  Host host{support::StartXClient(arguments, {.pipes = true})};
+  host.window = static_cast<Window>(std::stoul(support::ReadLine(host.process)));
   return host;
 }
 
-std::vector<Window> WaitForChildren(Window window, std::chrono::milliseconds timeout) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
+// The host's children once the first of them is mapped, or what there is at the deadline.
+std::vector<Window> WaitForChildren(Window window) {
   std::vector<Window> children;
-  do {
-    children = e2e::ChildrenOf(window);
-    if (!children.empty() && e2e::StateOf(children.front()).mapped)
-      break;
-    std::this_thread::sleep_for(20ms);
-  } while (std::chrono::steady_clock::now() < deadline);
+  support::WaitUntil([&] {
+    children = support::ChildrenOf(window);
+    return !children.empty() && support::StateOf(children.front()).mapped;
+  });
   return children;
 }
 
@@ -64,11 +50,12 @@ std::vector<Window> WaitForChildren(Window window, std::chrono::milliseconds tim
 
 TEST(Preview, FillsTheHostWithTheSqueezedPictureAndEndsWhenTheHostWindowGoes) {
   Host host = StartHost({"152", "112"});
-  e2e::Process preview = e2e::Start({e2e::SaverProgram(), "/p", std::to_string(host.window)});
+  support::Process preview =
+      support::StartXClient({e2e::SaverProgram(), "/p", std::to_string(host.window)});
 
-  std::vector<Window> children = WaitForChildren(host.window, 10s);
+  std::vector<Window> children = WaitForChildren(host.window);
   ASSERT_EQ(children.size(), 1u);
-  e2e::WindowState child = e2e::StateOf(children.front());
+  support::WindowState child = support::StateOf(children.front());
   EXPECT_TRUE(child.mapped);
   EXPECT_EQ(child.x, 0);
   EXPECT_EQ(child.y, 0);
@@ -81,29 +68,29 @@ TEST(Preview, FillsTheHostWithTheSqueezedPictureAndEndsWhenTheHostWindowGoes) {
   ASSERT_FALSE(expected.isNull());
   QImage shown;
   double difference = 255;
-  for (int attempt = 0; attempt < 50 && difference > 20; ++attempt) {
-    std::this_thread::sleep_for(50ms);
-    shown = Screenshot(host.window, 152, 112);
+  support::WaitUntil([&] {
+    shown = support::Screenshot(host.window, 152, 112);
     difference = MeanDifference(shown, expected);
-  }
+    return difference < 20;
+  });
   shown.save(QString::fromStdString(e2e::OutputFolder() + "/preview_152x112.png"));
   EXPECT_LT(difference, 20) << "see " << e2e::OutputFolder() << "/preview_152x112.png";
 
-  e2e::WriteLine(host.process, "destroy");
-  EXPECT_EQ(e2e::ReadLine(host.process), "destroyed");
-  std::optional<int> code = e2e::WaitForExit(preview, 1000ms);
-  EXPECT_EQ(code, 0) << "the preview outlived its host's window";
+  support::WriteLine(host.process, "destroy");
+  EXPECT_EQ(support::ReadLine(host.process), "destroyed");
+  EXPECT_EQ(support::WaitForExit(preview), 0) << "the preview outlived its host's window";
 }
 
 TEST(Preview, ShowsAHiddenHostWindowAndTakesCapitalP) {
   Host host = StartHost({"200", "150", "hidden"});
-  ASSERT_FALSE(e2e::StateOf(host.window).mapped);
-  e2e::Process preview = e2e::Start({e2e::SaverProgram(), "/P", std::to_string(host.window)});
-  std::vector<Window> children = WaitForChildren(host.window, 10s);
+  ASSERT_FALSE(support::StateOf(host.window).mapped);
+  support::Process preview =
+      support::StartXClient({e2e::SaverProgram(), "/P", std::to_string(host.window)});
+  std::vector<Window> children = WaitForChildren(host.window);
   ASSERT_EQ(children.size(), 1u);
-  EXPECT_TRUE(e2e::StateOf(host.window).mapped);
-  EXPECT_EQ(e2e::StateOf(children.front()).width, 200);
-  EXPECT_EQ(e2e::StateOf(children.front()).height, 150);
-  e2e::WriteLine(host.process, "destroy");
-  EXPECT_EQ(e2e::WaitForExit(preview, 1000ms), 0);
+  EXPECT_TRUE(support::StateOf(host.window).mapped);
+  EXPECT_EQ(support::StateOf(children.front()).width, 200);
+  EXPECT_EQ(support::StateOf(children.front()).height, 150);
+  support::WriteLine(host.process, "destroy");
+  EXPECT_EQ(support::WaitForExit(preview), 0);
 }

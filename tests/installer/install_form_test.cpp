@@ -2,31 +2,25 @@
 
 #include "platform/vcl/dialogs.h"
 #include "platform/win32/kernel32.h"
+#include "tests/support/files.h"
+#include "tests/support/gestures.h"
+#include "tests/support/process.h"
+#include "tests/support/x_server.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <spawn.h>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-#include <vector>
-
-extern char **environ;
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using namespace std::chrono_literals;
+using support::ReadFile;
+using support::WriteFile;
 
 const char kCaption[] = "ルミナーレのインストール";
 const char kSuccess[] = "ルミナーレをインストールしました。\\n"
@@ -39,91 +33,6 @@ const char kFailure[] = "ルミナーレのインストールに失敗しまし�
 constexpr int kInstallX = 88;
 constexpr int kCancelX = 200;
 constexpr int kButtonY = 88;
-
-pid_t Spawn(const std::vector<std::string> &arguments,
-            const std::vector<std::string> &environment) {
-  std::vector<std::string> copies = arguments;
-  std::vector<char *> argv;
-  for (std::string &argument : copies)
-    argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> entries = environment;
-  std::vector<char *> envp;
-  for (std::string &entry : entries)
-    envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
-    return -1;
-  return pid;
-}
-
-std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds timeout) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  do {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid)
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::this_thread::sleep_for(10ms);
-  } while (std::chrono::steady_clock::now() < deadline);
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return std::nullopt;
-}
-
-// A private Xvfb for the test, so that no window reaches the user's screen.
-class PrivateDisplay {
-public:
-  PrivateDisplay() {
-    int pipe[2];
-    if (::pipe(pipe) != 0)
-      return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, pipe[0]);
-    std::string fd = std::to_string(pipe[1]);
-    std::vector<std::string> arguments = {"Xvfb", "-displayfd",  fd,          "-screen",
-                                          "0",    "1024x768x24", "-nolisten", "tcp"};
-    std::vector<char *> argv;
-    for (std::string &argument : arguments)
-      argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    if (posix_spawnp(&xvfb_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0)
-      xvfb_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe[1]);
-    std::string number;
-    char c;
-    while (read(pipe[0], &c, 1) == 1 && c != '\n')
-      number += c;
-    close(pipe[0]);
-    if (!number.empty())
-      name_ = ":" + number;
-  }
-  ~PrivateDisplay() {
-    if (xvfb_ > 0) {
-      kill(xvfb_, SIGTERM);
-      waitpid(xvfb_, nullptr, 0);
-    }
-  }
-  const std::string &Name() const { return name_; }
-
-private:
-  pid_t xvfb_ = -1;
-  std::string name_;
-};
-
-std::string ReadFile(const fs::path &file) {
-  std::ifstream stream(file, std::ios::binary);
-  std::stringstream content;
-  content << stream.rdbuf();
-  return content.str();
-}
-
-void WriteFile(const fs::path &file, const std::string &content) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << content;
-}
 
 // Everything below the folder, as paths relative to it with their contents.
 std::map<std::string, std::string> Tree(const fs::path &folder) {
@@ -165,27 +74,24 @@ protected:
             {"SayloomLumivaneSaverData/追加問題.txt", "template"}};
   }
 
-  // Starts the installer and clicks the button at `x`; returns its exit code.
+  // Starts the installer on the private X server, with an environment of the test's making
+  // only, and clicks the button at `x`; returns its exit code.
   std::optional<int> RunAndClick(int x) {
-    PrivateDisplay display;
-    EXPECT_FALSE(display.Name().empty()) << "Xvfb did not start";
-    std::vector<std::string> environment = {
-        "DISPLAY=" + display.Name(),
-        "QT_QPA_PLATFORM=xcb",
-        "HOME=" + root_.string(),
-        "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
-        "WINDIR=" + windows_.string(),
-        std::string(vcl::kMessageLogVariable) + "=" + (root_ / "messages.log").string(),
-        "SAYLOOM_SHELL_LOG=" + (root_ / "shell.log").string()};
-    pid_t installer = Spawn({(shipped_ / "SayloomLumivaneSaverSetUp").string()}, environment);
-    EXPECT_GT(installer, 0);
-    pid_t click =
-        Spawn({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(installer),
-               "--classname", "SayloomLumivaneSaverSetUp", "mousemove", "--window", "%1",
-               std::to_string(x), std::to_string(kButtonY), "click", "1"},
-              environment);
-    EXPECT_EQ(WaitForExit(click, 10s), 0) << "the installer's window was not clicked";
-    return WaitForExit(installer, 10s);
+    std::map<std::string, std::string> environment = support::XClientEnvironment();
+    environment.merge(std::map<std::string, std::string>{
+        {"HOME", root_.string()},
+        {"PATH", std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"},
+        {"WINDIR", windows_.string()},
+        {vcl::kMessageLogVariable, (root_ / "messages.log").string()},
+        {"SAYLOOM_SHELL_LOG", (root_ / "shell.log").string()}});
+    support::Process installer =
+        support::Start({(shipped_ / "SayloomLumivaneSaverSetUp").string()},
+                       {.environment = environment, .onlyThisEnvironment = true});
+    const std::optional<support::Window> window = support::WaitForWindowOf(installer.pid);
+    EXPECT_TRUE(window) << "the installer showed no window";
+    if (window)
+      support::ClickInWindow(*window, x, kButtonY);
+    return support::WaitForExit(installer);
   }
 
   std::string Messages() const { return ReadFile(root_ / "messages.log"); }

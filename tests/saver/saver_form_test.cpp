@@ -61,16 +61,27 @@ TEST_F(SaverForm, AsksOnlyTheAddedProverbsWhenAskedAndThereAreSome) {
   EXPECT_EQ(Form->CharCount, 6);
 }
 
-TEST_F(SaverForm, EndsOnAMouseMoveOfMoreThanTenPixelsFromTheFirstPosition) {
+// The slack is exact: 10 pixels from the first position on any side keeps the saver, 11 on any
+// side ends it.
+class SaverFormMouseSlack : public SaverFixture,
+                            public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(SaverFormMouseSlack, EndsOnAMouseMoveOfMoreThanTenPixelsFromTheFirstPosition) {
   CreateSaver();
   Form->MouseMove(0, 400, 300);
   EXPECT_EQ(Form->MouseStartX, 400);
-  for (const auto &[x, y] : {std::pair{410, 300}, {390, 310}, {405, 290}})
+  EXPECT_EQ(Form->MouseStartY, 300);
+  for (const auto &[x, y] : {std::pair{410, 300}, {390, 310}, {405, 290}, {400, 300}})
     Form->MouseMove(0, x, y);
   EXPECT_FALSE(Application->Terminated());
-  Form->MouseMove(0, 400, 311);
+  const auto [dx, dy] = GetParam();
+  Form->MouseMove(0, 400 + dx, 300 + dy);
   EXPECT_TRUE(Application->Terminated());
 }
+
+INSTANTIATE_TEST_SUITE_P(AnySide, SaverFormMouseSlack,
+                         ::testing::Values(std::pair{0, 11}, std::pair{0, -11}, std::pair{11, 0},
+                                           std::pair{-11, 0}));
 
 TEST_F(SaverForm, EndsOnATypedCharacterButWaitsForTheMusicSetUp) {
   WriteUserFile("Settei.ini", "[BGM]\r\nMusic=1\r\n");

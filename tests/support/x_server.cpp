@@ -1,0 +1,217 @@
+#include "tests/support/x_server.h"
+
+#include "tests/support/x_connection.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <stdexcept>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace support {
+namespace {
+
+// Xvfb for the life of the test program: it reports the display it took on a pipe when it is
+// ready to take clients.
+class Xvfb {
+public:
+  Xvfb() {
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+      throw std::runtime_error("no pipe for Xvfb");
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ < 0)
+      throw std::runtime_error("cannot fork for Xvfb");
+    if (pid_ == 0) {
+      // The server goes with the test program, however that ends.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != parent)
+        _exit(1);
+      close(pipe[0]);
+      const std::string fd = std::to_string(pipe[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+             "tcp", static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    close(pipe[1]);
+    std::string number;
+    char c;
+    while (read(pipe[0], &c, 1) == 1 && c != '\n')
+      number += c;
+    close(pipe[0]);
+    if (number.empty())
+      throw std::runtime_error("Xvfb did not start (is it installed?)");
+    name_ = ":" + number;
+  }
+  ~Xvfb() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  const std::string &Name() const { return name_; }
+
+private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+// The private server's name, the server started on first call.
+const std::string &ServerName() {
+  static const std::string name = [] {
+    const char *chosen = std::getenv("SAYLOOM_TEST_DISPLAY");
+    if (chosen && *chosen)
+      return std::string(chosen);
+    static Xvfb server;
+    return server.Name();
+  }();
+  return name;
+}
+
+// The test's own connection to the private server, for looking at windows.
+class Connection {
+public:
+  Connection() : display_(XOpenDisplay(UsePrivateXServer().c_str())) {
+    if (!display_)
+      throw std::runtime_error("cannot open X display " + UsePrivateXServer());
+    // Windows come and go under the test's eyes; asking about a gone one is no error here.
+    XSetErrorHandler([](::Display *, XErrorEvent *) { return 0; });
+  }
+  ~Connection() { XCloseDisplay(display_); }
+  ::Display *display() const { return display_; }
+
+private:
+  ::Display *display_;
+};
+
+std::optional<long> WindowPid(Window window) {
+  const Atom pidAtom = XInternAtom(TestDisplay(), "_NET_WM_PID", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char *data = nullptr;
+  std::optional<long> pid;
+  if (XGetWindowProperty(TestDisplay(), window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                         &count, &after, &data) == Success &&
+      data && count == 1)
+    pid = *reinterpret_cast<long *>(data);
+  if (data)
+    XFree(data);
+  return pid;
+}
+
+} // namespace
+
+::Display *TestDisplay() {
+  static Connection connection;
+  return connection.display();
+}
+
+const std::string &UsePrivateXServer() {
+  const std::string &name = ServerName();
+  setenv("DISPLAY", name.c_str(), 1);
+  return name;
+}
+
+std::map<std::string, std::string> XClientEnvironment() {
+  return {{"DISPLAY", UsePrivateXServer()}, {"QT_QPA_PLATFORM", "xcb"}};
+}
+
+Process StartXClient(const std::vector<std::string> &arguments, StartOptions options) {
+  options.environment.merge(XClientEnvironment());
+  return Start(arguments, options);
+}
+
+WindowState StateOf(Window window) {
+  XWindowAttributes attributes{};
+  WindowState state;
+  state.exists = XGetWindowAttributes(TestDisplay(), window, &attributes) != 0;
+  state.x = attributes.x;
+  state.y = attributes.y;
+  state.width = attributes.width;
+  state.height = attributes.height;
+  state.mapped = state.exists && attributes.map_state == IsViewable;
+  return state;
+}
+
+WindowState ScreenSize() {
+  WindowState screen;
+  screen.width = DisplayWidth(TestDisplay(), DefaultScreen(TestDisplay()));
+  screen.height = DisplayHeight(TestDisplay(), DefaultScreen(TestDisplay()));
+  screen.mapped = screen.exists = true;
+  return screen;
+}
+
+std::vector<Window> ChildrenOf(Window window) {
+  ::Window root = 0;
+  ::Window parent = 0;
+  ::Window *children = nullptr;
+  unsigned int count = 0;
+  std::vector<Window> result;
+  if (XQueryTree(TestDisplay(), window, &root, &parent, &children, &count)) {
+    result.assign(children, children + count);
+    XFree(children);
+  }
+  return result;
+}
+
+std::vector<Window> VisibleWindowsOf(pid_t pid) {
+  std::vector<Window> windows;
+  for (Window window : ChildrenOf(DefaultRootWindow(TestDisplay())))
+    if (WindowPid(window) == pid && StateOf(window).mapped)
+      windows.push_back(window);
+  return windows;
+}
+
+std::optional<Window> WaitForWindowOf(pid_t pid, std::chrono::milliseconds deadline) {
+  std::optional<Window> shown;
+  WaitUntil(
+      [&] {
+        const std::vector<Window> windows = VisibleWindowsOf(pid);
+        if (!windows.empty())
+          shown = windows.front();
+        return shown.has_value();
+      },
+      deadline);
+  return shown;
+}
+
+QImage Screenshot(Window window) {
+  const WindowState state = StateOf(window);
+  return Screenshot(window, state.width, state.height);
+}
+
+QImage Screenshot(Window window, int width, int height) {
+  QImage picture(width, height, QImage::Format_RGB32);
+  picture.fill(Qt::black);
+  XImage *shot = XGetImage(TestDisplay(), window, 0, 0, width, height, AllPlanes, ZPixmap);
+  for (int y = 0; shot && y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      picture.setPixel(x, y, static_cast<QRgb>(XGetPixel(shot, x, y)) | 0xFF000000u);
+  if (shot)
+    XDestroyImage(shot);
+  return picture;
+}
+
+bool WaitForNewPictures(Window window, int count, std::chrono::milliseconds deadline) {
+  QImage last = Screenshot(window);
+  int changes = 0;
+  WaitUntil(
+      [&] {
+        if (!StateOf(window).mapped)
+          return true;
+        QImage now = Screenshot(window);
+        changes += now != last;
+        last = std::move(now);
+        return changes >= count;
+      },
+      deadline);
+  return changes >= count;
+}
+
+} // namespace support

@@ -1,0 +1,66 @@
+// The test program's own X server, and what a test reads of the windows on it.
+//
+//   support::Process saver = support::StartXClient({program, "/s"});
+//   std::optional<support::Window> form = support::WaitForWindowOf(saver.pid);
+//   QImage shot = support::Screenshot(*form);
+//
+// The server is a private Xvfb (1024 x 768, 24 bits) on a display number of its own, chosen by
+// Xvfb itself (-displayfd), so that tests running side by side never share one. Every call here
+// starts it on first use; it ends with the test program (also when that crashes). The caller's
+// DISPLAY is never used: the test's own DISPLAY is pointed at the private server, so every
+// program the test starts lands there. SAYLOOM_TEST_DISPLAY=:N opts into another, running server
+// instead (a nested Xephyr, to watch a test). A server that cannot be started (no Xvfb) throws
+// std::runtime_error: the test fails, it never skips.
+#pragma once
+
+#include <QImage>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "tests/support/process.h"
+
+namespace support {
+
+// An X11 window id (Xlib's headers stay out of the tests: their macros clash with GoogleTest).
+using Window = unsigned long;
+
+// Starts the private server once and points the test's DISPLAY at it; returns its name (":N").
+const std::string &UsePrivateXServer();
+// What a program of the test needs in its environment on that server: DISPLAY, and Qt's X
+// platform (the unit tests run Qt offscreen).
+std::map<std::string, std::string> XClientEnvironment();
+// Starts a program on the private server: Start() with XClientEnvironment() under the options'
+// own environment.
+Process StartXClient(const std::vector<std::string> &arguments, StartOptions options = {});
+
+struct WindowState {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool mapped = false; // mapped and its parents too
+  bool exists = false;
+};
+
+WindowState StateOf(Window window);
+// The size of the server's screen.
+WindowState ScreenSize();
+std::vector<Window> ChildrenOf(Window window);
+// Mapped top-level windows of a process (by the _NET_WM_PID that Qt gives its windows).
+std::vector<Window> VisibleWindowsOf(pid_t pid);
+// The first window the process shows, or nothing by the deadline.
+std::optional<Window> WaitForWindowOf(pid_t pid, std::chrono::milliseconds deadline = kDeadline);
+// What the window shows (RGB32): all of it, or its top left width x height pixels.
+QImage Screenshot(Window window);
+QImage Screenshot(Window window, int width, int height);
+// Waits until the window has shown `count` pictures that differ each from the one before, for a
+// program that draws every frame anew: once it has, it has also gone through its input loop since
+// the call. False when the window went, or stopped drawing before the deadline.
+bool WaitForNewPictures(Window window, int count, std::chrono::milliseconds deadline = kDeadline);
+
+} // namespace support
