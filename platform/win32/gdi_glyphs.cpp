@@ -348,9 +348,11 @@ BOOL GetTextMetricsA(HDC dc, TEXTMETRICA *metrics) {
   };
   WinVerticalMetrics vertical = VerticalMetrics(face);
   auto *os2 = static_cast<TT_OS2 *>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  // Synthetic bold grows every glyph upward and rightward by its strength; the cell grows with
+  // it, so the ink of a glyph that reaches the ascent (a dakuten, a tall kanji) stays inside.
   LONG boldExtra = static_cast<LONG>(font.boldStrength >> 6);
   *metrics = TEXTMETRICA{};
-  metrics->tmAscent = scale(vertical.ascent);
+  metrics->tmAscent = scale(vertical.ascent) + boldExtra;
   metrics->tmDescent = scale(vertical.descent);
   metrics->tmHeight = metrics->tmAscent + metrics->tmDescent;
   metrics->tmInternalLeading = metrics->tmHeight - font.emPixels;

@@ -285,8 +285,12 @@ TEST_F(RealFontTextWriterTest, DrawsAProverbLikeTheGoldenPicture) {
   AnswerWriter.GetFont()->SetSize(36);
   const AnsiString Reading = win32::Utf8ToCp932("さるもきからおちる");
   const AnsiString Written = win32::Utf8ToCp932("猿も木から落ちる");
+  // Voiced kana reach the top of the line: their marks must show whole.
+  const AnsiString Voiced = win32::Utf8ToCp932("すぎたるはおよばざるがごとし");
+  const AnsiString HalfVoiced = win32::Utf8ToCp932("つきとすっぽん");
   QImage Picture = Stacked({Line(CharWriter, Reading), Line(CharWriter, Written),
-                            Line(AnswerWriter, Reading), Line(AnswerWriter, Written)});
+                            Line(CharWriter, HalfVoiced), Line(AnswerWriter, Reading),
+                            Line(AnswerWriter, Written), Line(AnswerWriter, Voiced)});
 
   std::filesystem::path Golden =
       std::filesystem::path(__FILE__).parent_path() / "golden/proverb.png";

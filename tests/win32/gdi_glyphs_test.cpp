@@ -182,6 +182,32 @@ TEST(GdiGlyphs, ExtentIsTheSumOfAdvancesWithTheBoldWidening) {
   }
 }
 
+TEST(GdiGlyphs, SyntheticBoldGrowsTheCellUpwardWithItsGlyphs) {
+  struct Case {
+    LONG height;
+    LONG strength; // pixels synthetic bold adds upward and to each advance
+  };
+  for (Case c : {Case{-32, 1}, Case{-48, 2}}) {
+    FontContext plain(LogFont("ＭＳ 明朝", c.height));
+    FontContext bold(LogFont("ＭＳ 明朝", c.height, true));
+    TEXTMETRICA plainCell, boldCell;
+    ASSERT_TRUE(GetTextMetricsA(plain.dc(), &plainCell));
+    ASSERT_TRUE(GetTextMetricsA(bold.dc(), &boldCell));
+    EXPECT_EQ(boldCell.tmAscent, plainCell.tmAscent + c.strength) << c.height;
+    EXPECT_EQ(boldCell.tmDescent, plainCell.tmDescent) << c.height;
+    EXPECT_EQ(boldCell.tmHeight, boldCell.tmAscent + boldCell.tmDescent) << c.height;
+    EXPECT_EQ(boldCell.tmInternalLeading, boldCell.tmHeight + c.height) << c.height;
+    const std::string text = win32::Utf8ToCp932("ぽ");
+    SIZE extent;
+    ASSERT_TRUE(GetTextExtentPoint32A(bold.dc(), text.data(), int(text.size()), &extent));
+    EXPECT_EQ(extent.cy, boldCell.tmHeight);
+    // The half-voiced mark reaches the ascent; its bold form grows above it by the strength.
+    GLYPHMETRICS plainGlyph = plain.Metrics(Code("ぽ")), boldGlyph = bold.Metrics(Code("ぽ"));
+    EXPECT_GE(plainGlyph.gmptGlyphOrigin.y + c.strength, plainCell.tmAscent) << c.height;
+    EXPECT_LE(boldGlyph.gmptGlyphOrigin.y, boldCell.tmAscent) << c.height;
+  }
+}
+
 TEST(GdiGlyphs, SyntheticItalicSlantsWithoutChangingTheAdvance) {
   FontContext upright(LogFont("ＭＳ 明朝", -32));
   FontContext italic(LogFont("ＭＳ 明朝", -32, false, true));
