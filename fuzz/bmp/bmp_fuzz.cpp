@@ -3,19 +3,11 @@
 // outside the surface or a runaway allocation.
 #include "device/bmp_loader.h"
 #include "device/debug_log.h"
-#include "platform/vcl/forms.h"
-#include "platform/win32/kernel32.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
-
-// A fuzz run has no application to end and never ends the program: with HaltOnError off the
-// result check only returns, and with DebugMessage off the log is never opened.
-void Halt(int) { std::abort(); }
-std::string win32::ProgramFolder() { return "/tmp/"; }
 
 namespace {
 
@@ -52,6 +44,7 @@ void LoadInto(D3DFORMAT format, int bytesPerPixel, const RECT &rect, const std::
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  // The loader's report only returns, and is never written to a log.
   HaltOnError = false;
   DebugMessage = false;
   RECT rect = SurfaceSize(data, size);

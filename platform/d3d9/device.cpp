@@ -38,10 +38,9 @@ RECT Intersect(RECT a, RECT b) {
 
 } // namespace
 
-Device::Device(Direct3D *direct3D, D3DDEVTYPE deviceType, HWND focusWindow, DWORD behaviorFlags,
+Device::Device(Direct3D *direct3D, D3DDEVTYPE deviceType, HWND focusWindow,
                const D3DPRESENT_PARAMETERS &parameters)
-    : direct3D_(direct3D), deviceType_(deviceType), behaviorFlags_(behaviorFlags),
-      parameters_(parameters),
+    : direct3D_(direct3D), deviceType_(deviceType), parameters_(parameters),
       window_(parameters.hDeviceWindow ? parameters.hDeviceWindow : focusWindow) {
   direct3D_->AddRef();
   for (UINT i = 0; i < parameters.BackBufferCount; ++i)

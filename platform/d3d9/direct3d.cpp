@@ -183,7 +183,7 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWi
   if (p.hDeviceWindow == 0)
     p.hDeviceWindow = focusWindow;
   *parameters = p;
-  *device = new Device(this, deviceType, focusWindow, behaviorFlags, p);
+  *device = new Device(this, deviceType, focusWindow, p);
   return D3D_OK;
 }
 

@@ -238,7 +238,7 @@ private:
 
 class Device final : public IDirect3DDevice9 {
 public:
-  Device(Direct3D *direct3D, D3DDEVTYPE deviceType, HWND focusWindow, DWORD behaviorFlags,
+  Device(Direct3D *direct3D, D3DDEVTYPE deviceType, HWND focusWindow,
          const D3DPRESENT_PARAMETERS &parameters);
 
   ULONG AddRef() override;
@@ -313,7 +313,6 @@ private:
   ULONG count_ = 1;
   Direct3D *direct3D_;
   D3DDEVTYPE deviceType_;
-  DWORD behaviorFlags_;
   D3DPRESENT_PARAMETERS parameters_;
   HWND window_;
   std::vector<DeviceSurface *> backBuffers_;

@@ -78,9 +78,11 @@ TEST_F(BmpLoaderTest, LoadsEveryBitDepthIntoTopLeftKeepingTheFill) {
     EXPECT_EQ(surface.Pixel(0, 1), c.secondLoaded);
     EXPECT_EQ(surface.Pixel(1, 1), c.firstLoaded);
     for (int y = 0; y < 4; ++y)
-      for (int x = 0; x < 4; ++x)
-        if (x >= 2 || y >= 2)
+      for (int x = 0; x < 4; ++x) {
+        if (x >= 2 || y >= 2) {
           EXPECT_EQ(surface.Pixel(x, y), surface.FillValue()) << x << "," << y;
+        }
+      }
   }
 }
 
