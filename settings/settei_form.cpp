@@ -43,6 +43,17 @@ TFont DialogFont(int pixels, TFontStyles style = {}, TColor color = clWindowText
 
 const TFontStyles kBold{fsBold};
 
+// A record.dat that holds no readable password counts as none: the saver would run without one.
+bool HoldsPassWord(const AnsiString &fileName) {
+  if (!FileExists(fileName))
+    return false;
+  try {
+    return LoadPassWordRecord(fileName).PassLength >= 1;
+  } catch (const EFOpenError &) {
+    return false;
+  }
+}
+
 template <class T>
 T *Place(T *control, TWinControl *parent, int left, int top, int width, int height) {
   control->SetParent(parent);
@@ -377,7 +388,7 @@ void TSayloomLumivaneSaverSetteiForm::BtnOKClick(TObject *) {
                    TrackBarSeikaiStartTime->Position());
   ini.WriteInteger(SetteiSeikaiHyojiTime.Section, SetteiSeikaiHyojiTime.Ident,
                    TrackBarSeikaiHyojiTime->Position());
-  if (CheckBoxPassWord->Checked() && !FileExists(DataFolder + PathDelim + PassWordFileName))
+  if (CheckBoxPassWord->Checked() && !HoldsPassWord(DataFolder + PathDelim + PassWordFileName))
     CheckBoxPassWord->SetChecked(false);
   ini.WriteBool(SetteiPassWordUse.Section, SetteiPassWordUse.Ident, CheckBoxPassWord->Checked());
   Close();

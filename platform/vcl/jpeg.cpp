@@ -24,6 +24,9 @@ void IgnoreMessage(j_common_ptr) {}
 
 // A picture this large in its header is a damaged file, not one to allocate for.
 constexpr std::size_t kMaxPixels = std::size_t(1) << 28;
+// What libjpeg may allocate for one picture (a progressive one keeps all its coefficients); a
+// picture that needs more is refused rather than given the memory.
+constexpr long kMaxDecoderMemory = 512L << 20;
 
 struct Decoded {
   int width = 0;
@@ -45,13 +48,19 @@ int Decode(const std::uint8_t *data, std::size_t size, Decoded &decoded) {
     return code == 0 ? -1 : code;
   }
   jpeg_create_decompress(&info);
+  info.mem->max_memory_to_use = kMaxDecoderMemory;
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
+  // Refused before jpeg_start_decompress, which sizes (and for a progressive picture fills) its
+  // buffers from the header.
+  if (std::size_t(info.image_width) * info.image_height > kMaxPixels) {
+    jpeg_destroy_decompress(&info);
+    return -1;
+  }
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
   std::size_t rowBytes = std::size_t(info.output_width) * 3;
-  if (info.output_components != 3 ||
-      std::size_t(info.output_width) * info.output_height > kMaxPixels) {
+  if (info.output_components != 3) {
     jpeg_destroy_decompress(&info);
     return -1;
   }

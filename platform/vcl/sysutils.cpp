@@ -1,11 +1,13 @@
 #include "platform/vcl/sysutils.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -145,27 +147,83 @@ void SyncFolder(const std::string &path) {
   }
 }
 
+// The new contents go into "<file>.partial-XXXXXX" (mkstemp's six characters), a name no user
+// file is likely to have, so that what a killed write left behind can be told apart.
+constexpr std::string_view kPartialInfix = ".partial-";
+
+bool IsPartialOf(const std::string &name, const std::string &fileName) {
+  std::string prefix = fileName + std::string(kPartialInfix);
+  return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+         std::all_of(name.end() - 6, name.end(), [](unsigned char c) { return std::isalnum(c); });
+}
+
+// A writer holds a lock on its new file until the file has its final name; one that nobody holds
+// was left by a write that never ended, and goes.
+void RemoveAbandonedPartial(const std::filesystem::path &partial) {
+  int descriptor = open(partial.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0)
+    return;
+  struct stat held {}, named {};
+  if (flock(descriptor, LOCK_EX | LOCK_NB) == 0 && fstat(descriptor, &held) == 0 &&
+      lstat(partial.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+      held.st_dev == named.st_dev)
+    unlink(partial.c_str());
+  close(descriptor);
+}
+
+void RemoveAbandonedPartials(const std::string &path) {
+  std::filesystem::path file(path);
+  std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+  std::string fileName = file.filename().string();
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  for (std::filesystem::directory_iterator end; !error && entries != end;
+       entries.increment(error))
+    if (IsPartialOf(entries->path().filename().string(), fileName))
+      RemoveAbandonedPartial(entries->path());
+}
+
+// A new file beside `path`, locked; -1 with errno set when it cannot be made.
+int CreatePartial(const std::string &path, std::string &partial) {
+  for (;;) {
+    partial = path + std::string(kPartialInfix) + "XXXXXX";
+    int descriptor = mkstemp(partial.data());
+    if (descriptor < 0)
+      return -1;
+    struct stat made {};
+    if (flock(descriptor, LOCK_EX) != 0 || fstat(descriptor, &made) != 0) {
+      int error = errno;
+      unlink(partial.c_str());
+      close(descriptor);
+      errno = error;
+      return -1;
+    }
+    // Another writer's clean-up may have taken the file before the lock was held.
+    if (made.st_nlink > 0)
+      return descriptor;
+    close(descriptor);
+  }
+}
+
 } // namespace
 
 void vcl::WriteFileWhole(const AnsiString &fileName, std::string_view bytes, FileAccess access) {
   std::string path = FileSystemPath(fileName);
-  std::string temporary = path + ".XXXXXX";
-  int descriptor = mkstemp(temporary.data());
+  RemoveAbandonedPartials(path);
+  std::string temporary;
+  int descriptor = CreatePartial(path, temporary);
   if (descriptor < 0)
     ThrowCreateError(fileName, errno);
-  bool written = fchmod(descriptor, NewFileMode(path, access)) == 0 &&
-                 WriteAll(descriptor, bytes) && fsync(descriptor) == 0;
+  bool renamed = fchmod(descriptor, NewFileMode(path, access)) == 0 &&
+                 WriteAll(descriptor, bytes) && fsync(descriptor) == 0 &&
+                 rename(temporary.c_str(), path.c_str()) == 0;
   int error = errno;
-  if (close(descriptor) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (written && rename(temporary.c_str(), path.c_str()) == 0) {
-    SyncFolder(path);
-    return;
-  }
-  if (written)
-    error = errno;
-  unlink(temporary.c_str());
-  ThrowCreateError(fileName, error);
+  if (!renamed)
+    unlink(temporary.c_str());
+  // The bytes are on disk (fsync); closing ends the lock, which is held until the file has its
+  // final name so that it never looks abandoned.
+  close(descriptor);
+  if (!renamed)
+    ThrowCreateError(fileName, error);
+  SyncFolder(path);
 }

@@ -121,6 +121,10 @@ TEST(ShippedData, TextsAreCodePage932WithCrLf) {
   const std::vector<std::string> lines = CrLfLines(readMe);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(win32::Cp932ToUtf8(lines.front()).rfind("■ ルミナーレ", 0), 0u);
+  // The default Windows folder as GetWindowsDirectoryA makes it.
+  const std::string text = win32::Cp932ToUtf8(std::string(readMe.begin(), readMe.end()));
+  EXPECT_NE(text.find("$XDG_DATA_HOME/SayloomLumivane/Windows"), std::string::npos);
+  EXPECT_NE(text.find("~/.local/share/SayloomLumivane/Windows"), std::string::npos);
 }
 
 } // namespace

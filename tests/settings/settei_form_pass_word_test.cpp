@@ -109,13 +109,18 @@ TEST_F(SetteiPassWordTest, UseWithoutRecordIsSwitchedOffByOk) {
   EXPECT_FALSE(form.EditPassWord->Visible());
 }
 
-TEST_F(SetteiPassWordTest, RecordWithoutAPassWordSwitchesTheCheckBoxOff) {
+TEST_F(SetteiPassWordTest, RecordWithoutAPassWordCountsAsNoneAtShowAndAtOk) {
   WriteSettings("[PassWord]\nUse=1\n");
   WriteFile(PassWordFileName, "damaged");
   TSayloomLumivaneSaverSetteiForm &form = Shown();
   EXPECT_FALSE(form.CheckBoxPassWord->Checked());
   EXPECT_FALSE(form.EditPassWord->Visible());
   EXPECT_FALSE(form.BtnPassWord->Visible());
+  // Ticked again without registering a password: the saver would run without one.
+  form.CheckBoxPassWord->SetChecked(true);
+  form.BtnOKClick(form.BtnOK);
+  EXPECT_EQ(Ini(SetteiPassWordUse), "0");
+  EXPECT_FALSE(form.EditPassWord->Visible());
 }
 
 // The editor is a script standing in for the Windows folder's notepad.exe: it notes its

@@ -2,7 +2,9 @@
 
 #include "tools/jpeg_writer/jpeg_writer.h"
 
-std::vector<std::uint8_t> RedBluePicture(int width, int height) {
+namespace {
+
+std::vector<std::uint8_t> RedBlueRows(int width, int height) {
   std::vector<std::uint8_t> rows(std::size_t(width) * 3 * height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
@@ -11,5 +13,27 @@ std::vector<std::uint8_t> RedBluePicture(int width, int height) {
       pixel[0] = left ? 255 : 0;
       pixel[2] = left ? 0 : 255;
     }
+  return rows;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> RedBluePicture(int width, int height) {
+  std::vector<std::uint8_t> rows = RedBlueRows(width, height);
   return jpeg_writer::EncodeBaselineJpeg(width, height, rows.data(), std::size_t(width) * 3, 95);
+}
+
+std::vector<std::uint8_t> ProgressiveClaimingSize(int width, int height) {
+  std::vector<std::uint8_t> rows = RedBlueRows(16, 16);
+  std::vector<std::uint8_t> jpeg = jpeg_writer::EncodeProgressiveJpeg(16, 16, rows.data(), 48, 95);
+  // The frame header: FF C2, its length (2 bytes), the sample precision, then height and width.
+  for (std::size_t i = 0; i + 8 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC2) {
+      jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+      jpeg[i + 6] = static_cast<std::uint8_t>(height);
+      jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+      jpeg[i + 8] = static_cast<std::uint8_t>(width);
+      break;
+    }
+  return jpeg;
 }

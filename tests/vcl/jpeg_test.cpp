@@ -4,6 +4,10 @@
 
 #include "jpeg_fixture.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 TMemoryStream StreamOf(const std::vector<std::uint8_t> &bytes) {
@@ -11,6 +15,36 @@ TMemoryStream StreamOf(const std::vector<std::uint8_t> &bytes) {
   stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
   stream.SetPosition(0);
   return stream;
+}
+
+struct LoadCost {
+  int exitCode = -1; // 0 when the load raised EJPEG, 1 when it decoded, 2 for another failure
+  long extraKiB = 0; // the most the child held beyond what this process had ever held
+};
+
+// Loads the bytes in a child process, whose peak memory tells what the load allocated and
+// filled (a runaway load also ends there, not in the test program).
+LoadCost LoadInChild(const std::vector<std::uint8_t> &bytes) {
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int code = 2;
+    try {
+      TMemoryStream stream = StreamOf(bytes);
+      TJPEGImage picture;
+      picture.LoadFromStream(stream);
+      code = 1;
+    } catch (const EJPEG &) {
+      code = 0;
+    } catch (...) {
+    }
+    _exit(code);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss - before.ru_maxrss};
 }
 
 } // namespace
@@ -56,4 +90,16 @@ TEST(TJPEGImage, DamagedPictureRaisesAJpegErrorAndKeepsThePreviousPicture) {
 TEST(TJPEGImage, MissingFileRaisesTheFileOpenError) {
   TJPEGImage picture;
   EXPECT_THROW(picture.LoadFromFile("/nonexistent/Haikei.jpg"), EFOpenError);
+}
+
+// A few kilobytes whose header claims a huge progressive picture: refused from the header (past
+// 2^28 pixels) or by the decoder's memory bound (coefficients of 2^28 pixels would take 768 MB),
+// before any buffer of the claimed size is filled.
+TEST(TJPEGImage, PictureClaimingAHugeSizeIsRefusedWithinBoundedMemory) {
+  for (auto [width, height] : {std::pair{30000, 30000}, {65500, 65500}, {16000, 16000}}) {
+    LoadCost cost = LoadInChild(ProgressiveClaimingSize(width, height));
+    EXPECT_EQ(cost.exitCode, 0) << width << " x " << height;
+    EXPECT_LT(cost.extraKiB, 64 * 1024) << width << " x " << height;
+  }
+  EXPECT_EQ(LoadInChild(ProgressiveClaimingSize(16, 16)).exitCode, 1);
 }

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 TEST(StrToInt, AcceptsThePlatformsIntegerForms) {
@@ -31,6 +38,56 @@ TEST(FilePaths, TrailBytesAreNoDelimiters) {
   EXPECT_EQ(ExtractFilePath(name), win32::Utf8ToCp932("/data/表/"));
   EXPECT_EQ(IncludeTrailingPathDelimiter("/a"), "/a/");
   EXPECT_EQ(IncludeTrailingPathDelimiter("/a/"), "/a/");
+}
+
+class WriteFileWholeTest : public testing::Test {
+protected:
+  WriteFileWholeTest()
+      : folder_(std::filesystem::path(testing::TempDir()) /
+                testing::UnitTest::GetInstance()->current_test_info()->name()) {
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+  }
+
+  void Make(const std::string &name) const { std::ofstream(folder_ / name) << "old"; }
+
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder_))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(WriteFileWholeTest, RemovesWhatKilledWritesOfTheSameFileLeft) {
+  // What a write killed before its rename leaves: the new file under its temporary name, which
+  // no process holds any more.
+  const std::set<std::string> kept = {"Settei.ini",
+                                      "Settei.ini.backup",
+                                      "Settei.ini.partial-",
+                                      "Settei.ini.partial-1234567",
+                                      "Other.ini.partial-Q1w2E3",
+                                      "xSettei.ini.partial-Q1w2E3"};
+  for (const std::string &name : kept)
+    Make(name);
+  Make("Settei.ini.partial-V3MeF0");
+  Make("Settei.ini.partial-000000");
+  vcl::WriteFileWhole((folder_ / "Settei.ini").string(), "new", vcl::FileAccess::Default);
+  EXPECT_EQ(Names(), kept);
+  std::ifstream file(folder_ / "Settei.ini");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "new");
+}
+
+TEST_F(WriteFileWholeTest, KeepsTheNewFileOfAWriteStillUnderWay) {
+  // Another process writing the same file holds a lock on its new file until it is renamed.
+  Make("Settei.ini.partial-Live01");
+  int held = open((folder_ / "Settei.ini.partial-Live01").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  vcl::WriteFileWhole((folder_ / "Settei.ini").string(), "new", vcl::FileAccess::Default);
+  close(held);
+  EXPECT_EQ(Names(), (std::set<std::string>{"Settei.ini", "Settei.ini.partial-Live01"}));
 }
 
 } // namespace

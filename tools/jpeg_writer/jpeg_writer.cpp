@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <jpeglib.h>
 
-namespace jpeg_writer {
+namespace {
 
-std::vector<std::uint8_t> EncodeBaselineJpeg(int width, int height, const std::uint8_t *rgbRows,
-                                             std::size_t stride, int quality) {
+std::vector<std::uint8_t> Encode(int width, int height, const std::uint8_t *rgbRows,
+                                 std::size_t stride, int quality, bool progressive) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -21,6 +21,8 @@ std::vector<std::uint8_t> EncodeBaselineJpeg(int width, int height, const std::u
   info.in_color_space = JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, quality, TRUE);
+  if (progressive)
+    jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
     auto *row = const_cast<JSAMPLE *>(rgbRows + info.next_scanline * stride);
@@ -31,6 +33,21 @@ std::vector<std::uint8_t> EncodeBaselineJpeg(int width, int height, const std::u
   std::vector<std::uint8_t> jpeg(buffer, buffer + size);
   std::free(buffer);
   return jpeg;
+}
+
+} // namespace
+
+namespace jpeg_writer {
+
+std::vector<std::uint8_t> EncodeBaselineJpeg(int width, int height, const std::uint8_t *rgbRows,
+                                             std::size_t stride, int quality) {
+  return Encode(width, height, rgbRows, stride, quality, false);
+}
+
+std::vector<std::uint8_t> EncodeProgressiveJpeg(int width, int height,
+                                                const std::uint8_t *rgbRows, std::size_t stride,
+                                                int quality) {
+  return Encode(width, height, rgbRows, stride, quality, true);
 }
 
 bool WriteFile(const std::string &fileName, const std::vector<std::uint8_t> &bytes) {

@@ -1,4 +1,4 @@
-// Encodes pictures as baseline JFIF JPEGs with libjpeg.
+// Encodes pictures as JFIF JPEGs with libjpeg.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,10 @@ namespace jpeg_writer {
 // `rgbRows` holds `height` rows of `width` R, G, B triples, `stride` bytes apart, top row first.
 std::vector<std::uint8_t> EncodeBaselineJpeg(int width, int height, const std::uint8_t *rgbRows,
                                              std::size_t stride, int quality);
+// The same picture in libjpeg's standard progressive scans.
+std::vector<std::uint8_t> EncodeProgressiveJpeg(int width, int height,
+                                                const std::uint8_t *rgbRows, std::size_t stride,
+                                                int quality);
 
 // Writes the bytes to the file; false when it cannot be written whole.
 bool WriteFile(const std::string &fileName, const std::vector<std::uint8_t> &bytes);
