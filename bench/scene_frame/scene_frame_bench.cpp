@@ -1,21 +1,25 @@
-// Draws the saver's typical frame through TPVScene on the software device and the same frame
-// with pixman, and prints the median milliseconds per frame of each and their ratio.
+// Draws the saver's typical frame through TPVScene on the software device, once on each pixel
+// kernel path this build has, and the same frame with pixman, the runs interleaved at random;
+// prints the minimum and median milliseconds per frame of each and their ratios to pixman.
 #include "bench/scene_frame/pixman_frame.h"
 #include "bench/scene_frame/typical_frame.h"
 #include "device/pixel_format.h"
 #include "device/texture.h"
 #include "device/zq_vexel.h"
+#include "platform/d3d9/pixel_kernels.h"
 #include "platform/vcl/forms.h"
 #include "scene/scene.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -101,7 +105,8 @@ private:
 SceneFrame *OurFrame = nullptr;
 bench::PixmanFrame *ReferenceFrame = nullptr;
 
-void BM_SceneFrame(benchmark::State &state) {
+void BM_SceneFrame(benchmark::State &state, const d3d9::PixelKernels *kernels) {
+  d3d9::UseKernels(*kernels);
   for (auto _ : state)
     OurFrame->Draw();
 }
@@ -111,42 +116,75 @@ void BM_PixmanFrame(benchmark::State &state) {
     ReferenceFrame->Draw();
 }
 
-BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMillisecond)->Repetitions(25)->MinTime(0.05);
-BENCHMARK(BM_PixmanFrame)->Unit(benchmark::kMillisecond)->Repetitions(25)->MinTime(0.05);
-
-// Keeps the median of each benchmark's repetitions while printing as usual.
-class MedianReporter : public benchmark::ConsoleReporter {
+// Keeps every repetition's time of each benchmark while printing as usual.
+class RepetitionReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run> &runs) override {
     for (const Run &run : runs)
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        MedianMs[run.run_name.function_name] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration)
+        Ms[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
     ConsoleReporter::ReportRuns(runs);
   }
 
-  std::map<std::string, double> MedianMs;
+  std::map<std::string, std::vector<double>> Ms;
 };
+
+struct Figures {
+  double Min = 0;
+  double Median = 0;
+};
+
+Figures FiguresOf(std::vector<double> ms) {
+  if (ms.empty())
+    return {};
+  std::sort(ms.begin(), ms.end());
+  std::size_t middle = ms.size() / 2;
+  double median = ms.size() % 2 ? ms[middle] : (ms[middle - 1] + ms[middle]) / 2;
+  return {ms.front(), median};
+}
 
 } // namespace
 
 int main(int argc, char **argv) {
   // The device's form needs no screen.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  benchmark::Initialize(&argc, argv);
-  vcl::ApplicationScope application(argc, argv);
+  // The paths and pixman take turns, so that a change in the machine's load falls on all alike.
+  std::vector<char *> arguments(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  arguments.insert(arguments.begin() + 1, interleave.data());
+  int count = static_cast<int>(arguments.size());
+  benchmark::Initialize(&count, arguments.data());
+  vcl::ApplicationScope application(count, arguments.data());
   SceneFrame ours;
   bench::PixmanFrame reference;
   OurFrame = &ours;
   ReferenceFrame = &reference;
 
-  MedianReporter reporter;
+  for (const d3d9::PixelKernels *kernels : d3d9::KernelPaths())
+    benchmark::RegisterBenchmark((std::string("BM_SceneFrame/") + kernels->name).c_str(),
+                                 BM_SceneFrame, kernels)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(25)
+        ->MinTime(0.05);
+  benchmark::RegisterBenchmark("BM_PixmanFrame", BM_PixmanFrame)
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(25)
+      ->MinTime(0.05);
+
+  RepetitionReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double oursMs = reporter.MedianMs["BM_SceneFrame"];
-  const double pixmanMs = reporter.MedianMs["BM_PixmanFrame"];
-  if (oursMs > 0 && pixmanMs > 0) {
-    std::printf("\nscene frame (software device): %.3f ms per frame (median)\n", oursMs);
-    std::printf("same frame with pixman:        %.3f ms per frame (median)\n", pixmanMs);
-    std::printf("ratio ours / pixman:           %.2f\n", oursMs / pixmanMs);
+  const Figures pixman = FiguresOf(reporter.Ms["BM_PixmanFrame"]);
+  if (pixman.Min > 0) {
+    std::printf(
+        "\nms per frame                   min     median   min / pixman  median / pixman\n");
+    std::printf("%-28s %7.3f  %7.3f\n", "pixman", pixman.Min, pixman.Median);
+    for (const d3d9::PixelKernels *kernels : d3d9::KernelPaths()) {
+      const Figures path = FiguresOf(reporter.Ms[std::string("BM_SceneFrame/") + kernels->name]);
+      if (path.Min > 0)
+        std::printf("%-28s %7.3f  %7.3f  %12.2f  %15.2f\n",
+                    (std::string("software device, ") + kernels->name).c_str(), path.Min,
+                    path.Median, path.Min / pixman.Min, path.Median / pixman.Median);
+    }
   }
   benchmark::Shutdown();
   return 0;

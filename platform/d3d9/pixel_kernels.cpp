@@ -1,28 +1,85 @@
 #include "platform/d3d9/pixel_kernels.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#if defined(D3D9_SSE2_KERNELS) || defined(D3D9_AVX2_KERNELS)
+#include <immintrin.h>
+#endif
 
 namespace d3d9 {
 namespace {
 
-std::uint32_t OverScalar(std::uint32_t s, std::uint32_t d) {
-  std::uint32_t a = s >> 24, result = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    std::uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
-    result |= std::min(Mul255(sc, a) + Mul255(dc, 255 - a), 255u) << shift;
-  }
-  return result;
+// ---- Portable: one pixel at a time. These define what every other path must give.
+
+// Two channels at once, in the low bytes of the two 16-bit halves: x * y + 128 stays below 2^16,
+// and (t + (t >> 8)) >> 8 is (x * y + 127) / 255 for every product of two channels.
+std::uint32_t Mul255Pairs(std::uint32_t pairs, std::uint32_t factor) {
+  std::uint32_t t = pairs * factor + 0x00800080u;
+  return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
 }
 
-std::uint32_t ModulateScalar(std::uint32_t t, std::uint32_t c) {
+// Every channel times one factor.
+std::uint32_t ScalePixel(std::uint32_t p, std::uint32_t factor) {
+  return Mul255Pairs(p & 0x00FF00FFu, factor) | Mul255Pairs((p >> 8) & 0x00FF00FFu, factor) << 8;
+}
+
+std::uint32_t ModulatePixel(std::uint32_t t, std::uint32_t c) {
   std::uint32_t result = 0;
   for (int shift = 0; shift < 32; shift += 8)
     result |= Mul255((t >> shift) & 0xFF, (c >> shift) & 0xFF) << shift;
   return result;
 }
 
+// No channel of the sum passes 255 (x * a rounds to at most a, and y * (255 - a) to at most
+// 255 - a), so the channels add without carrying into each other.
+std::uint32_t OverPixel(std::uint32_t s, std::uint32_t d) {
+  std::uint32_t a = s >> 24;
+  return ScalePixel(s, a) + ScalePixel(d, 255 - a);
+}
+
+void ModulateConstantPortable(const std::uint32_t *tex, std::uint32_t color, int n,
+                              std::uint32_t *out) {
+  for (int i = 0; i < n; ++i)
+    out[i] = ModulatePixel(tex[i], color);
+}
+
+// A transparent source leaves the destination as it is and an opaque one replaces it, exactly
+// as the arithmetic would.
+void BlendOverPortable(std::uint32_t *dst, const std::uint32_t *src, int n) {
+  for (int i = 0; i < n; ++i) {
+    std::uint32_t alpha = src[i] >> 24;
+    if (alpha == 255)
+      dst[i] = src[i];
+    else if (alpha != 0)
+      dst[i] = OverPixel(src[i], dst[i]);
+  }
+}
+
+// Under a colour whose red, green and blue are white only the alpha changes.
+void ModulateOverPortable(std::uint32_t *dst, const std::uint32_t *tex, std::uint32_t color,
+                          int n) {
+  bool whiteRgb = (color & 0x00FFFFFF) == 0x00FFFFFF;
+  std::uint32_t colorAlpha = color >> 24;
+  for (int i = 0; i < n; ++i) {
+    std::uint32_t t = tex[i];
+    if (t >> 24 == 0)
+      continue;
+    std::uint32_t s =
+        whiteRgb ? (t & 0x00FFFFFF) | Mul255(t >> 24, colorAlpha) << 24 : ModulatePixel(t, color);
+    dst[i] = OverPixel(s, dst[i]);
+  }
+}
+
+void FillPortable(std::uint32_t *dst, std::uint32_t value, int n) { std::fill_n(dst, n, value); }
+
+const PixelKernels kPortable = {"portable", ModulateConstantPortable, BlendOverPortable,
+                                ModulateOverPortable, FillPortable};
+
+#ifdef D3D9_SSE2_KERNELS
 // ---- SSE2: four pixels, as eight 16-bit lanes per half.
 
 // (x + 128) * 257 >> 16 is (x + 127) / 255 for every product of two channels.
@@ -52,8 +109,7 @@ void ModulateConstantSse2(const std::uint32_t *tex, std::uint32_t color, int n,
     __m128i hi = Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), c));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(lo, hi));
   }
-  for (; i < n; ++i)
-    out[i] = ModulateScalar(tex[i], color);
+  ModulateConstantPortable(tex + i, color, n - i, out + i);
 }
 
 template <bool Modulate>
@@ -95,8 +151,10 @@ void OverSse2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color,
     __m128i hi = Over16(sHi, _mm_unpackhi_epi8(d, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_packus_epi16(lo, hi));
   }
-  for (; i < n; ++i)
-    dst[i] = OverScalar(Modulate ? ModulateScalar(src[i], color) : src[i], dst[i]);
+  if (Modulate)
+    ModulateOverPortable(dst + i, src + i, color, n - i);
+  else
+    BlendOverPortable(dst + i, src + i, n - i);
 }
 
 void BlendOverSse2(std::uint32_t *dst, const std::uint32_t *src, int n) {
@@ -112,13 +170,17 @@ void FillSse2(std::uint32_t *dst, std::uint32_t value, int n) {
   int i = 0;
   for (; i + 4 <= n; i += 4)
     _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), v);
-  for (; i < n; ++i)
-    dst[i] = value;
+  FillPortable(dst + i, value, n - i);
 }
 
+const PixelKernels kSse2 = {"sse2", ModulateConstantSse2, BlendOverSse2, ModulateOverSse2,
+                            FillSse2};
+#endif
+
+#ifdef D3D9_AVX2_KERNELS
 // ---- AVX2: eight pixels; unpacking works within each 128-bit half, and packing undoes it.
-// Each kernel clears the upper halves before its SSE2 tail, so that no SSE code after it (ours
-// or a library's) pays for mixed register states.
+// Each kernel clears the upper halves before its portable tail, so that no SSE code after it
+// (the compiler's or a library's) pays for mixed register states.
 
 #define D3D9_AVX2 __attribute__((target("avx2")))
 
@@ -146,7 +208,7 @@ D3D9_AVX2 void ModulateConstantAvx2(const std::uint32_t *tex, std::uint32_t colo
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), _mm256_packus_epi16(lo, hi));
   }
   _mm256_zeroupper();
-  ModulateConstantSse2(tex + i, color, n - i, out + i);
+  ModulateConstantPortable(tex + i, color, n - i, out + i);
 }
 
 template <bool Modulate>
@@ -190,7 +252,10 @@ D3D9_AVX2 void OverAvx2(std::uint32_t *dst, const std::uint32_t *src, std::uint3
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), _mm256_packus_epi16(lo, hi));
   }
   _mm256_zeroupper();
-  OverSse2<Modulate>(dst + i, src + i, color, n - i);
+  if (Modulate)
+    ModulateOverPortable(dst + i, src + i, color, n - i);
+  else
+    BlendOverPortable(dst + i, src + i, n - i);
 }
 
 D3D9_AVX2 void BlendOverAvx2(std::uint32_t *dst, const std::uint32_t *src, int n) {
@@ -208,19 +273,53 @@ D3D9_AVX2 void FillAvx2(std::uint32_t *dst, std::uint32_t value, int n) {
   for (; i + 8 <= n; i += 8)
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), v);
   _mm256_zeroupper();
-  FillSse2(dst + i, value, n - i);
+  FillPortable(dst + i, value, n - i);
 }
 
-const PixelKernels kSse2 = {ModulateConstantSse2, BlendOverSse2, ModulateOverSse2, FillSse2};
-const PixelKernels kAvx2 = {ModulateConstantAvx2, BlendOverAvx2, ModulateOverAvx2, FillAvx2};
+const PixelKernels kAvx2 = {"avx2", ModulateConstantAvx2, BlendOverAvx2, ModulateOverAvx2,
+                            FillAvx2};
+#endif
+
+// Slowest first; SSE2 is part of every x86-64 processor.
+std::vector<const PixelKernels *> RunnablePaths() {
+  std::vector<const PixelKernels *> paths = {&kPortable};
+#ifdef D3D9_SSE2_KERNELS
+  paths.push_back(&kSse2);
+#endif
+#ifdef D3D9_AVX2_KERNELS
+  if (__builtin_cpu_supports("avx2"))
+    paths.push_back(&kAvx2);
+#endif
+  return paths;
+}
+
+const std::vector<const PixelKernels *> &Paths() {
+  static const std::vector<const PixelKernels *> paths = RunnablePaths();
+  return paths;
+}
+
+const PixelKernels *&InUse() {
+  static const PixelKernels *inUse = &ChooseKernels(std::getenv("D3D9_PIXEL_KERNELS"));
+  return inUse;
+}
 
 } // namespace
 
-const PixelKernels &Kernels() {
-  static const PixelKernels &chosen = __builtin_cpu_supports("avx2") ? kAvx2 : kSse2;
-  return chosen;
+const PixelKernels &Kernels() { return *InUse(); }
+
+const PixelKernels &ChooseKernels(const char *name) {
+  if (!name || !*name)
+    return *Paths().back();
+  for (const PixelKernels *path : Paths())
+    if (std::strcmp(path->name, name) == 0)
+      return *path;
+  std::fprintf(stderr, "D3D9_PIXEL_KERNELS=%s: no such path here; using %s\n", name,
+               Paths().back()->name);
+  return *Paths().back();
 }
 
-const PixelKernels &BaselineKernels() { return kSse2; }
+std::span<const PixelKernels *const> KernelPaths() { return Paths(); }
+
+void UseKernels(const PixelKernels &kernels) { InUse() = &kernels; }
 
 } // namespace d3d9

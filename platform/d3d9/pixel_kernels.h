@@ -1,13 +1,17 @@
-// The inner loops of the rasterizer over runs of A8R8G8B8 pixels, in SSE2 and, where the
-// processor has it, AVX2. Every product of two channels rounds as (x * y + 127) / 255; a
-// blend adds its two rounded products, s * fs and d * fd.
+// The inner loops of the rasterizer over runs of A8R8G8B8 pixels. A portable path, which every
+// build has, defines the results; on x86 an SSE2 and an AVX2 path give the same pixels faster.
+// Every product of two channels rounds as (x * y + 127) / 255; a blend adds its two rounded
+// products, s * fs and d * fd.
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace d3d9 {
 
 struct PixelKernels {
+  // "portable", "sse2" or "avx2": what D3D9_PIXEL_KERNELS names to force this path.
+  const char *name;
   // out = tex * color, channel by channel.
   void (*modulateConstant)(const std::uint32_t *tex, std::uint32_t color, int n,
                            std::uint32_t *out);
@@ -18,10 +22,15 @@ struct PixelKernels {
   void (*fill)(std::uint32_t *dst, std::uint32_t value, int n);
 };
 
-// The fastest kernels this processor runs, chosen once.
+// The path in use, chosen at the first call by the environment variable D3D9_PIXEL_KERNELS.
 const PixelKernels &Kernels();
-// The SSE2 kernels, which every x86-64 processor runs (for tests comparing the two).
-const PixelKernels &BaselineKernels();
+// Every path this build has that this processor runs, the portable one first, the fastest last.
+std::span<const PixelKernels *const> KernelPaths();
+// The path of the given name among KernelPaths(); the fastest when the name is null, empty or
+// none of theirs (said on standard error, so a mistyped name does not go unnoticed).
+const PixelKernels &ChooseKernels(const char *name);
+// Makes one of KernelPaths() the path in use (for tests that compare the paths).
+void UseKernels(const PixelKernels &kernels);
 
 inline std::uint32_t Mul255(std::uint32_t a, std::uint32_t b) { return (a * b + 127) / 255; }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <random>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace {
@@ -41,9 +43,10 @@ std::vector<std::uint32_t> Pixels(std::mt19937 &random, int n) {
   return pixels;
 }
 
-TEST(PixelKernels, AgreeWithTheDocumentedArithmeticOnEveryProcessorPath) {
+TEST(PixelKernels, AgreeWithTheDocumentedArithmeticOnEveryPath) {
   std::mt19937 random(12345);
-  for (const d3d9::PixelKernels *kernels : {&d3d9::Kernels(), &d3d9::BaselineKernels()}) {
+  for (const d3d9::PixelKernels *kernels : d3d9::KernelPaths()) {
+    SCOPED_TRACE(kernels->name);
     for (int trial = 0; trial < 400; ++trial) {
       int n = trial % 37;
       std::vector<std::uint32_t> tex = Pixels(random, n), dst = Pixels(random, n);
@@ -63,6 +66,27 @@ TEST(PixelKernels, AgreeWithTheDocumentedArithmeticOnEveryProcessorPath) {
       }
     }
   }
+}
+
+TEST(PixelKernels, ChooseTheNamedPathOrElseTheFastest) {
+  std::vector<std::string> built = {"portable"};
+#ifdef D3D9_SSE2_KERNELS
+  built.push_back("sse2");
+#endif
+#ifdef D3D9_AVX2_KERNELS
+  if (__builtin_cpu_supports("avx2"))
+    built.push_back("avx2");
+#endif
+  std::span<const d3d9::PixelKernels *const> paths = d3d9::KernelPaths();
+  std::vector<std::string> names;
+  for (const d3d9::PixelKernels *path : paths)
+    names.push_back(path->name);
+  ASSERT_EQ(names, built);
+  for (const d3d9::PixelKernels *path : paths)
+    EXPECT_EQ(&d3d9::ChooseKernels(path->name), path);
+  for (const char *name : {static_cast<const char *>(nullptr), "", "neon", "SSE2"})
+    EXPECT_EQ(&d3d9::ChooseKernels(name), paths.back()) << (name ? name : "null");
+  EXPECT_EQ(&d3d9::Kernels(), paths.back()) << "D3D9_PIXEL_KERNELS is not set for the tests";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 
+#include "platform/d3d9/pixel_kernels.h"
 #include "tests/d3d9/device_fixture.h"
 
 namespace {
@@ -112,6 +113,32 @@ void DrawUntextured(DeviceFixture &f) {
   f.DrawQuad(17, 2, 23, 14, D3DCOLOR_ARGB(128, 255, 255, 0));
 }
 
+// Sprites as the saver draws them, over each other: 1:1 spans of every length around the
+// kernels' vector widths, texels from transparent to opaque, under white, white with its own
+// alpha, and coloured vertices.
+void DrawOverlappingSprites(DeviceFixture &f) {
+  std::mt19937 random(7);
+  std::vector<D3DCOLOR> texels(32 * 8);
+  for (std::size_t i = 0; i < texels.size(); ++i) {
+    D3DCOLOR texel = random();
+    texels[i] = i % 64 < 16 ? texel & 0x00FFFFFF : i % 64 < 32 ? texel | 0xFF000000 : texel;
+  }
+  IDirect3DTexture9 *texture = f.MakeTexture(32, 8, texels);
+  f.device->SetTexture(0, texture);
+  UseModulate(f.device);
+  SetBlend(f.device, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+  for (int k = 0; k < 60; ++k) {
+    float x = float(int(random() % 40) - 4), y = float(int(random() % 30) - 2);
+    int width = 1 + k % 32, height = 1 + k % 8;
+    D3DCOLOR color = k % 3 == 0   ? 0xFFFFFFFF
+                     : k % 3 == 1 ? D3DCOLOR(random()) | 0x00FFFFFF
+                                  : D3DCOLOR(random());
+    f.DrawQuad(x, y, x + width, y + height, color, 0, 0, width / 32.0f, height / 8.0f);
+  }
+  f.device->SetTexture(0, nullptr);
+  texture->Release();
+}
+
 struct PictureCase {
   const char *name;
   UINT width;
@@ -121,27 +148,52 @@ struct PictureCase {
 
 void PrintTo(const PictureCase &c, std::ostream *out) { *out << c.name; }
 
+const PictureCase kPictures[] = {
+    {"textured_quad_1to1", 16, 16, DrawTextured1To1},
+    {"quad_partly_off_screen", 16, 16, DrawPartlyOffScreen},
+    {"blend_factors", 32, 32, DrawBlendFactors},
+    {"scaled_point", 24, 16, [](DeviceFixture &f) { DrawScaled(f, D3DTEXF_POINT); }},
+    {"scaled_linear", 24, 16, [](DeviceFixture &f) { DrawScaled(f, D3DTEXF_LINEAR); }},
+    {"untextured_quad", 24, 16, DrawUntextured}};
+
+std::vector<D3DCOLOR> DrawPicture(const PictureCase &c) {
+  DeviceFixture f(c.width, c.height);
+  f.device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 16, 24, 32), 1.0f, 0);
+  c.draw(f);
+  return f.ReadBackBuffer();
+}
+
 class Pictures : public testing::TestWithParam<PictureCase> {};
 
 TEST_P(Pictures, MatchTheLookedAtGolden) {
   const PictureCase &c = GetParam();
-  DeviceFixture f(c.width, c.height);
-  f.device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 16, 24, 32), 1.0f, 0);
-  c.draw(f);
-  EXPECT_EQ(CompareWithGolden(c.name, f.ReadBackBuffer(), int(c.width), int(c.height)), "");
+  EXPECT_EQ(CompareWithGolden(c.name, DrawPicture(c), int(c.width), int(c.height)), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rasterizer, Pictures,
-    testing::Values(PictureCase{"textured_quad_1to1", 16, 16, DrawTextured1To1},
-                    PictureCase{"quad_partly_off_screen", 16, 16, DrawPartlyOffScreen},
-                    PictureCase{"blend_factors", 32, 32, DrawBlendFactors},
-                    PictureCase{"scaled_point", 24, 16,
-                                [](DeviceFixture &f) { DrawScaled(f, D3DTEXF_POINT); }},
-                    PictureCase{"scaled_linear", 24, 16,
-                                [](DeviceFixture &f) { DrawScaled(f, D3DTEXF_LINEAR); }},
-                    PictureCase{"untextured_quad", 24, 16, DrawUntextured}),
-    [](const testing::TestParamInfo<PictureCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rasterizer, Pictures, testing::ValuesIn(kPictures),
+                         [](const testing::TestParamInfo<PictureCase> &info) {
+                           return std::string(info.param.name);
+                         });
+
+// Every kernel path this build has draws each picture exactly as the portable path does.
+TEST(Rasterizer, DrawsAlikeOnEveryKernelPath) {
+  std::vector<PictureCase> cases(std::begin(kPictures), std::end(kPictures));
+  cases.push_back({"overlapping_sprites", 48, 32, DrawOverlappingSprites});
+  const d3d9::PixelKernels &inUse = d3d9::Kernels();
+  for (const PictureCase &c : cases) {
+    d3d9::UseKernels(*d3d9::KernelPaths().front());
+    const std::vector<D3DCOLOR> portable = DrawPicture(c);
+    for (const d3d9::PixelKernels *path : d3d9::KernelPaths()) {
+      d3d9::UseKernels(*path);
+      const std::vector<D3DCOLOR> picture = DrawPicture(c);
+      auto differs = std::mismatch(picture.begin(), picture.end(), portable.begin());
+      EXPECT_TRUE(differs.first == picture.end())
+          << c.name << " on " << path->name << ": pixel " << (differs.first - picture.begin())
+          << " is " << std::hex << *differs.first << ", portable " << *differs.second;
+    }
+  }
+  d3d9::UseKernels(inUse);
+}
 
 TEST(Rasterizer, PutsTexelIOnPixelIForAOneToOneQuad) {
   DeviceFixture f(16, 16);
