@@ -137,8 +137,7 @@ bool SidesUsable(const TZQBitmapHeaders &headers) {
 } // namespace
 
 bool BitmapHeadersUsable(const TZQBitmapHeaders &headers) {
-  return headers.bfType == BitmapSignature && headers.biBitCount >= 8 && headers.biBitCount <= 32 &&
-         SidesUsable(headers);
+  return headers.bfType == BitmapSignature && SidesUsable(headers);
 }
 
 void LoadBMP(IDirect3DTexture9 *Texture, TStream &Stream) {
@@ -196,12 +195,10 @@ void LoadBMPToRect(const D3DLOCKED_RECT &Locked, const RECT &Rect, const D3DSURF
       return;
     }
   } else if (layout.SrcBpp == 1) {
-    // A longer info header puts the palette after its own end.
+    // A longer info header puts the palette after its own end. A picture of fewer colours may
+    // hold fewer entries, its pixels following at once: the entries not read stay zero.
     Stream.Seek(start + BitmapFileHeaderSize + headers.biSize, soBeginning);
-    if (!ReadAll(Stream, palette, kPaletteSize)) {
-      DebugLog(Text("LoadBMP中に、読み込みエラーが発生しました"));
-      return;
-    }
+    Stream.Read(palette, kPaletteSize);
   }
   Stream.Seek(start + headers.bfOffBits, soBeginning);
 

@@ -25,7 +25,8 @@ constexpr std::int32_t MaxBitmapSide = 32768;
 
 // Parses the 14 + 40 header bytes.
 TZQBitmapHeaders ParseBitmapHeaders(const std::uint8_t (&bytes)[54]);
-// Signature, header size, bit count and both sides in range: a picture the loader can read.
+// Signature, header size and both sides in range: a picture a texture can be sized from. The bit
+// count is LoadBMP's to judge, and to report.
 bool BitmapHeadersUsable(const TZQBitmapHeaders &headers);
 
 void LoadBMP(IDirect3DTexture9 *Texture, TStream &Stream);

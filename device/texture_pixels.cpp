@@ -11,7 +11,8 @@ std::uint8_t *PixelAddress(const D3DLOCKED_RECT &locked, const RECT &rect, LONG 
          std::int64_t{x - rect.left} * bytes;
 }
 
-// An area without pixels needs no lock: nothing in it can change.
+// An area without pixels needs no lock: nothing in it can change. Without a Direct3D texture
+// the lock is still tried, since it reports the missing texture.
 bool IsEmpty(const RECT &area) { return area.right <= area.left || area.bottom <= area.top; }
 
 } // namespace
@@ -19,7 +20,7 @@ bool IsEmpty(const RECT &area) { return area.right <= area.left || area.bottom <
 void TZQTexture::ForEachPixel(const RECT &Rect, TZQPixelFunc Func, void *Data) {
   RECT area = ClipToLevel0(Rect);
   D3DLOCKED_RECT locked{};
-  if (IsEmpty(area) || LockRect(0, area, 0, locked) != D3D_OK)
+  if ((Texture && IsEmpty(area)) || LockRect(0, area, 0, locked) != D3D_OK)
     return;
   for (LONG y = area.top; y < area.bottom; ++y)
     for (LONG x = area.left; x < area.right; ++x) {
@@ -32,7 +33,7 @@ void TZQTexture::ForEachPixel(const RECT &Rect, TZQPixelFunc Func, void *Data) {
 void TZQTexture::Fill(const RECT &Rect, D3DCOLOR Color, bool KeepAlpha) {
   RECT area = ClipToLevel0(Rect);
   D3DLOCKED_RECT locked{};
-  if (IsEmpty(area) || LockRect(0, area, 0, locked) != D3D_OK)
+  if ((Texture && IsEmpty(area)) || LockRect(0, area, 0, locked) != D3D_OK)
     return;
   if (KeepAlpha) {
     for (LONG y = area.top; y < area.bottom; ++y)

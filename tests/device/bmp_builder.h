@@ -1,5 +1,5 @@
 // Builds BMP files for the device tests and the BMP fuzzer's seeds: bottom-up rows padded to 4
-// bytes, a 1024-byte palette for 8-bit pictures.
+// bytes, the palette of 8-bit pictures (1024 bytes unless fewer entries are given).
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,7 @@ struct BmpPicture {
   // Each pixel as the file holds it, top row first: a palette index, a 16-bit word, blue-green-
   // red or blue-green-red-alpha packed into the low bytes.
   std::vector<std::uint32_t> pixels;
-  // 256 entries of 0x00RRGGBB for 8-bit pictures.
+  // Entries of 0x00RRGGBB for 8-bit pictures: 256, or fewer for a short palette.
   std::vector<std::uint32_t> palette;
 };
 

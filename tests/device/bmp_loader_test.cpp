@@ -59,8 +59,11 @@ TEST_F(BmpLoaderTest, LoadsEveryBitDepthIntoTopLeftKeepingTheFill) {
     std::uint32_t first, second; // the file's two top-row pixels
     D3DFORMAT format;
     std::uint32_t firstLoaded, secondLoaded;
+    std::size_t paletteEntries = 256;
   } cases[] = {
       {8, 0, 200, D3DFMT_A8R8G8B8, 0xFF00FF00, 0xFFC83764},
+      // 78 bytes: four palette entries, the pixels right after them.
+      {8, 1, 3, D3DFMT_A8R8G8B8, 0xFF01FE00, 0xFF03FC01, 4},
       {16, 0xFFFF, 0x7FFF, D3DFMT_A8R8G8B8, 0xFFFFFFFF, 0x00FFFFFF},
       {24, 0x102030, 0xFFFFFF, D3DFMT_A8R8G8B8, 0xFF102030, 0xFFFFFFFF},
       {32, 0x00102030, 0x80FF0000, D3DFMT_A8R8G8B8, 0x00102030, 0x80FF0000},
@@ -69,10 +72,13 @@ TEST_F(BmpLoaderTest, LoadsEveryBitDepthIntoTopLeftKeepingTheFill) {
       {24, 0xFFFFFF, 0x0000FF, D3DFMT_A1R5G5B5, 0xFFFF, 0x801F},
   };
   for (const Case &c : cases) {
-    BmpPicture picture{2, 2, c.bitCount, {c.first, c.second, c.second, c.first}, GreyPalette()};
+    std::vector<std::uint32_t> palette = GreyPalette();
+    palette.resize(c.paletteEntries);
+    BmpPicture picture{2, 2, c.bitCount, {c.first, c.second, c.second, c.first}, palette};
     Surface surface(4, 4, c.format);
     surface.Load(BuildBmp(picture));
-    SCOPED_TRACE(testing::Message() << c.bitCount << " bits into " << FormatName(c.format));
+    SCOPED_TRACE(testing::Message() << c.bitCount << " bits, " << c.paletteEntries
+                                    << " palette entries, into " << FormatName(c.format));
     EXPECT_EQ(surface.Pixel(0, 0), c.firstLoaded);
     EXPECT_EQ(surface.Pixel(1, 0), c.secondLoaded);
     EXPECT_EQ(surface.Pixel(0, 1), c.secondLoaded);

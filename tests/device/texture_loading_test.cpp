@@ -109,8 +109,6 @@ TEST_F(TextureLoadingTest, DamagedHeadersAreRefusedBeforeTheTextureIsSized) {
       {"core header", 14, 12, 4},
       {"top-down", 22, 0xFFFFFFFE, 4},
       {"huge width", 18, 0x40000000, 4},
-      {"4 bits", 28, 4, 2},
-      {"40 bits", 28, 40, 2},
   };
   for (const Case &c : cases) {
     Bytes bmp = good;
@@ -127,6 +125,23 @@ TEST_F(TextureLoadingTest, DamagedHeadersAreRefusedBeforeTheTextureIsSized) {
   EXPECT_EQ(texture->Source, zqsNone);
   EXPECT_EQ(texture->Texture, nullptr);
   EXPECT_EQ(LogMessages().size(), std::size(cases) + 1);
+}
+
+// The load sizes the texture from any bit count; LoadBMP refuses one it cannot read, and says so.
+TEST_F(TextureLoadingTest, BitCountsOutsideTheLoadersRangeAreReportedByIt) {
+  Load({zqoDebugMessage});
+  for (std::uint16_t bitCount : {1, 4, 40}) {
+    Bytes bmp = BuildBmp(Picture(2, 2));
+    PutLittleEndian(bmp, 28, bitCount, 2);
+    auto texture = NewTexture();
+    texture->LoadFromFile(WriteFile("depth.bmp", bmp), "");
+    EXPECT_EQ(texture->Width, 2u) << bitCount;
+    EXPECT_NE(texture->Texture, nullptr) << bitCount;
+    EXPECT_EQ(LogMessages().back(),
+              "色数が8ビット～32ビットの範囲のビットマップを、LoadBMPには指定し"
+              "てください(Error Code = UNKNOWN ERROR ... $00000001)")
+        << bitCount;
+  }
 }
 
 TEST_F(TextureLoadingTest, LoadsStreamFromItsCurrentPosition) {

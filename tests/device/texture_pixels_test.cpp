@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 namespace device_test {
 namespace {
 
@@ -103,6 +105,31 @@ TEST_F(TexturePixelsTest, ForEachPixelVisitsRowsInOrderInsideTheTextureOnly) {
   EXPECT_EQ(visits[1].y, 2);
   EXPECT_EQ(visits[2].y, 3);
   EXPECT_EQ(texture->Source, zqsMemory);
+}
+
+// A texture never sized has no Direct3D texture and no pixels; each operation still reports the
+// missing texture as the lock does, which ends the program under zqoHaltOnError.
+TEST_F(TexturePixelsTest, OperationsOnANeverSizedTextureAreReported) {
+  Load({zqoHaltOnError, zqoDebugMessage});
+  auto texture = NewTexture();
+  std::vector<Visit> visits;
+  const std::function<void()> operations[] = {
+      [&] {
+        texture->Fill(RECT{0, 0, 4, 4}, 0xFFFFFFFF, false);
+      },
+      [&] {
+        texture->SetColorKey(RECT{0, 0, 4, 4}, 0xFFFFFFFF);
+      },
+      [&] {
+        texture->ForEachPixel(RECT{0, 0, 4, 4}, RecordVisit, &visits);
+      }};
+  for (const std::function<void()> &operation : operations)
+    EXPECT_THROW(operation(), vcl::HaltRequest);
+  EXPECT_EQ(exitCodes, std::vector<int>(3, 1));
+  EXPECT_THAT(LogMessages(), testing::Each(testing::StartsWith(
+                                 "テクスチャが確保されていません。LockRectの前にSetSizeするか")));
+  EXPECT_EQ(LogMessages().size(), 3u);
+  EXPECT_TRUE(visits.empty());
 }
 
 TEST_F(TexturePixelsTest, UnknownPixelSizeChangesNoPixel) {
