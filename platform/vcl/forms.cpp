@@ -3,6 +3,7 @@
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/form_widget.h"
 #include "platform/vcl/qt_font.h"
+#include "platform/win32/gdi_glyphs.h"
 #include "platform/win32/kernel32.h"
 #include "platform/win32/user32.h"
 
@@ -312,27 +313,31 @@ int TScreen::Height() const {
 }
 
 // Every family name fontconfig knows, each language variant too, as far as code page 932 can
-// hold it (a name it cannot hold could never be chosen or stored).
+// hold it (a name it cannot hold could never be chosen or stored), and each Japanese Windows face
+// whose stand-in is among them, since GDI draws that name.
 const std::vector<AnsiString> &TScreen::Fonts() {
   if (fontsRead_)
     return fonts_;
   fontsRead_ = true;
+  std::vector<std::string> families;
   FcPattern *pattern = FcPatternCreate();
   FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, nullptr);
   FcFontSet *set = FcFontList(nullptr, pattern, objects);
   for (int i = 0; set && i < set->nfont; ++i) {
     FcChar8 *family = nullptr;
-    for (int n = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, n, &family) == FcResultMatch;
-         ++n) {
-      std::string name(reinterpret_cast<const char *>(family));
-      if (win32::FitsCp932(name))
-        fonts_.push_back(win32::Utf8ToCp932(name));
-    }
+    for (int n = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n)
+      families.emplace_back(reinterpret_cast<const char *>(family));
   }
   if (set)
     FcFontSetDestroy(set);
   FcObjectSetDestroy(objects);
   FcPatternDestroy(pattern);
+  for (const win32::FaceStandIn &standIn : win32::JapaneseFaceStandIns())
+    if (std::find(families.begin(), families.end(), standIn.Family) != families.end())
+      families.push_back(standIn.WindowsFace);
+  for (const std::string &name : families)
+    if (win32::FitsCp932(name))
+      fonts_.push_back(win32::Utf8ToCp932(name));
   std::sort(fonts_.begin(), fonts_.end());
   fonts_.erase(std::unique(fonts_.begin(), fonts_.end()), fonts_.end());
   return fonts_;

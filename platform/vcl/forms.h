@@ -136,7 +136,8 @@ public:
   // The screen's size in pixels; the full-screen mode's size while a full-screen window is on.
   int Width() const;
   int Height() const;
-  // Installed font family names (every language variant of each family).
+  // Installed font family names (every language variant of each family), and the Japanese
+  // Windows faces whose stand-ins are installed.
   const std::vector<AnsiString> &Fonts();
 
 private:

@@ -82,16 +82,25 @@ std::string FaceName(const LOGFONTA &logFont) {
   return std::string(logFont.lfFaceName, strnlen(logFont.lfFaceName, LF_FACESIZE));
 }
 
-// The Japanese Windows faces are not on Linux; the IPA fonts are their counterparts.
+// The Japanese Windows faces are not on Linux; the IPA fonts are their counterparts. Each is also
+// known by its ASCII spelling.
+struct NamedStandIn {
+  win32::FaceStandIn standIn;
+  const char *asciiFace;
+};
+
+const NamedStandIn kStandIns[] = {
+    {{"ＭＳ 明朝", "IPAMincho"}, "MS Mincho"},
+    {{"ＭＳ Ｐ明朝", "IPAPMincho"}, "MS PMincho"},
+    {{"ＭＳ ゴシック", "IPAGothic"}, "MS Gothic"},
+    {{"ＭＳ Ｐゴシック", "IPAPGothic"}, "MS PGothic"},
+};
+
 std::string LinuxFamily(const std::string &windowsFamily) {
-  static const std::map<std::string, std::string> aliases = {
-      {"ＭＳ 明朝", "IPAMincho"},     {"ＭＳ Ｐ明朝", "IPAPMincho"},
-      {"ＭＳ ゴシック", "IPAGothic"}, {"ＭＳ Ｐゴシック", "IPAPGothic"},
-      {"MS Mincho", "IPAMincho"},     {"MS PMincho", "IPAPMincho"},
-      {"MS Gothic", "IPAGothic"},     {"MS PGothic", "IPAPGothic"},
-  };
-  auto found = aliases.find(windowsFamily);
-  return found == aliases.end() ? windowsFamily : found->second;
+  for (const NamedStandIn &named : kStandIns)
+    if (windowsFamily == named.standIn.WindowsFace || windowsFamily == named.asciiFace)
+      return named.standIn.Family;
+  return windowsFamily;
 }
 
 struct WinVerticalMetrics {
@@ -400,6 +409,13 @@ BOOL GetTextExtentPoint32A(HDC dc, const char *text, int length, SIZE *size) {
 }
 
 namespace win32 {
+
+std::vector<FaceStandIn> JapaneseFaceStandIns() {
+  std::vector<FaceStandIn> standIns;
+  for (const NamedStandIn &named : kStandIns)
+    standIns.push_back(named.standIn);
+  return standIns;
+}
 
 FontFace MatchFontFace(const LOGFONTA &logFont) {
   FontFace result;

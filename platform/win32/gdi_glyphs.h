@@ -6,6 +6,7 @@
 #include "platform/win32/windows_types.h"
 
 #include <string>
+#include <vector>
 
 using HFONT = struct HFONT__ *;
 using HGDIOBJ = void *;
@@ -132,5 +133,13 @@ struct FontFace {
 };
 
 FontFace MatchFontFace(const LOGFONTA &logFont);
+
+// The usual Japanese Windows faces ("ＭＳ 明朝" and its kin) and the fontconfig family each is
+// drawn with, in UTF-8.
+struct FaceStandIn {
+  std::string WindowsFace;
+  std::string Family;
+};
+std::vector<FaceStandIn> JapaneseFaceStandIns();
 
 } // namespace win32

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -206,4 +207,18 @@ TEST_F(FormsTest, FullScreenShowsTheModeWithBarsAndMapsTheMouseIntoIt) {
 
   surface->LeaveFullScreen();
   EXPECT_EQ(Screen->Width(), screenWidth);
+}
+
+TEST_F(FormsTest, FontsListTheJapaneseWindowsFacesBesideTheirInstalledStandIns) {
+  const std::vector<AnsiString> &fonts = Screen->Fonts();
+  auto listed = [&fonts](const char *utf8) {
+    return std::find(fonts.begin(), fonts.end(), win32::Utf8ToCp932(utf8)) != fonts.end();
+  };
+  for (const char *face : {"IPAMincho", "IPAPMincho", "IPAGothic", "IPAPGothic", "ＭＳ 明朝",
+                           "ＭＳ Ｐ明朝", "ＭＳ ゴシック", "ＭＳ Ｐゴシック"})
+    EXPECT_TRUE(listed(face)) << face;
+  // The ASCII spellings are matched when drawn, not listed.
+  EXPECT_FALSE(listed("MS Mincho"));
+  EXPECT_TRUE(std::is_sorted(fonts.begin(), fonts.end()));
+  EXPECT_EQ(std::adjacent_find(fonts.begin(), fonts.end()), fonts.end());
 }
