@@ -28,4 +28,13 @@ public:
   const AnsiString Name;
 };
 
+// Writes a fuzz input into the process's one input file (made on the first call) and returns the
+// file's name.
+inline const AnsiString &WriteInputFile(const char *stem, const char *extension,
+                                        const std::uint8_t *data, std::size_t size) {
+  static const InputFile file(stem, extension);
+  file.Write(data, size);
+  return file.Name;
+}
+
 } // namespace fuzz

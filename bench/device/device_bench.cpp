@@ -3,22 +3,22 @@
 #include "device/texture.h"
 #include "device/zq_vexel.h"
 #include "platform/vcl/forms.h"
-#include "tests/device/bmp_builder.h"
+#include "tests/support/bmp_builder.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-device_test::Bytes Picture(int width, int height) {
-  device_test::BmpPicture picture{width, height, 24, {}, {}};
+support::Bytes Picture(int width, int height) {
+  support::BmpPicture picture{width, height, 24, {}, {}};
   for (int i = 0; i < width * height; ++i)
     picture.pixels.push_back(static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF);
-  return device_test::BuildBmp(picture);
+  return support::BuildBmp(picture);
 }
 
 // The 800 x 600 background at 24 bits into an A8R8G8B8 surface.
 void BM_LoadBackgroundPicture(benchmark::State &state) {
-  device_test::Bytes bmp = Picture(800, 600);
+  support::Bytes bmp = Picture(800, 600);
   std::vector<std::uint32_t> surface(1024 * 1024);
   D3DLOCKED_RECT locked{1024 * 4, surface.data()};
   D3DSURFACE_DESC desc;

@@ -7,7 +7,8 @@
 #include "platform/win32/kernel32.h"
 #include "platform/win32/winmm.h"
 #include "saver/saver_form.h"
-#include "tests/vbmp3/music_file_builder.h"
+#include "tests/support/files.h"
+#include "tests/support/music_files.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,15 +29,15 @@ std::filesystem::path BenchFolder() {
 std::filesystem::path MusicTree() {
   const std::filesystem::path root = BenchFolder() / "tree";
   std::filesystem::remove_all(root);
-  const std::string mp3 = music_test::Mp3FileBytes(1);
+  const std::string mp3 = support::Mp3FileBytes(1);
   for (int folder = 0; folder < TreeFolders; ++folder) {
     const std::filesystem::path path =
         root / ("disc" + std::to_string(folder / 8)) / ("album" + std::to_string(folder));
     std::filesystem::create_directories(path);
     for (int entry = 0; entry < EntriesPerFolder; ++entry)
-      music_test::WriteFileBytes(
-          path / ("track" + std::to_string(entry) + (entry % 2 == 0 ? ".mp3" : ".jpg")),
-          entry % 2 == 0 ? mp3 : "x");
+      support::WriteFile(path /
+                             ("track" + std::to_string(entry) + (entry % 2 == 0 ? ".mp3" : ".jpg")),
+                         entry % 2 == 0 ? mp3 : "x");
   }
   return root;
 }
@@ -46,7 +47,7 @@ struct MusicUnderTest {
     std::filesystem::create_directories(BenchFolder() / "Windows");
     const std::filesystem::path data = BenchFolder() / "Brellwick" / "SayloomLumivaneSaverData";
     std::filesystem::create_directories(data);
-    music_test::WriteFileBytes(data / "Settei.ini", settings);
+    support::WriteFile(data / "Settei.ini", settings);
     ::setenv("WINDIR", (BenchFolder() / "Windows").c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -87,7 +88,7 @@ BENCHMARK(BM_RandomSetUpOverALargeTree)->Unit(benchmark::kMillisecond);
 
 void BM_MonitorWhileAnMp3FilePlays(benchmark::State &state) {
   const std::filesystem::path file = BenchFolder() / "long.mp3";
-  music_test::WriteFileBytes(file, music_test::Mp3FileBytes(30));
+  support::WriteFile(file, support::Mp3FileBytes(30));
   MusicUnderTest music(Settings(false, file, ""));
   music.form->SetUpMusic();
   for (auto _ : state)
@@ -97,7 +98,7 @@ BENCHMARK(BM_MonitorWhileAnMp3FilePlays);
 
 void BM_MidiPlayerMode(benchmark::State &state) {
   const std::filesystem::path file = BenchFolder() / "long.mid";
-  music_test::WriteFileBytes(file, music_test::MidiFileBytes(60000));
+  support::WriteFile(file, support::MidiFileBytes(60000));
   MusicUnderTest music(Settings(false, file, ""));
   music.form->SetUpMusic();
   for (auto _ : state)

@@ -1,9 +1,10 @@
 // Writes the seed corpus of the archive fuzzer into the folder given as its argument: stored and
 // packed archives of several entries, multi-block packing and the hand-coded pair table, and
 // packed bytes on their own behind their expanded size.
+#include "tests/support/files.h"
 #include "tools/vla_writer/vla_writer.h"
 
-#include <fstream>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -18,12 +19,6 @@ Bytes Picture(std::size_t size) {
   return picture;
 }
 
-void Save(const std::string &folder, const std::string &name, const Bytes &bytes) {
-  std::ofstream file(folder + "/" + name, std::ios::binary);
-  file.write(reinterpret_cast<const char *>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -31,30 +26,32 @@ int main(int argc, char **argv) {
     std::cerr << "usage: archive_seed_corpus FOLDER\n";
     return 2;
   }
-  const std::string folder = argv[1];
+  const std::filesystem::path folder = argv[1];
   const std::vector<vla_writer::Entry> entries = {
       {"Flickett.bmp", Picture(600)}, {"HIKARI1.bmp", Picture(300)}, {"empty", {}}};
-  Save(folder, "stored.vla", vla_writer::WriteArchive(entries, false));
-  Save(folder, "packed.vla", vla_writer::WriteArchive(entries, true));
-  Save(folder, "no_entries.vla", vla_writer::WriteArchive({}, true));
+  support::WriteFile(folder / "stored.vla", vla_writer::WriteArchive(entries, false));
+  support::WriteFile(folder / "packed.vla", vla_writer::WriteArchive(entries, true));
+  support::WriteFile(folder / "no_entries.vla", vla_writer::WriteArchive({}, true));
 
   Bytes large = Picture(3000);
-  Save(folder, "blocks.vla",
-       vla_writer::LayOutArchive(vla_writer::kPackedFlag,
-                                 {{"flickett.bmp", vla_writer::PackBytePairs(large, 512),
-                                   static_cast<std::uint32_t>(large.size())}}));
+  support::WriteFile(
+      folder / "blocks.vla",
+      vla_writer::LayOutArchive(vla_writer::kPackedFlag,
+                                {{"flickett.bmp", vla_writer::PackBytePairs(large, 512),
+                                  static_cast<std::uint32_t>(large.size())}}));
 
   // Only code 200 is a pair (65, 66); the packed bytes spell "ABABC".
   Bytes table = {255, 128, 198, 65, 66, 182, 3, 0, 0, 0, 200, 200, 67};
-  Save(folder, "pair_table.vla",
-       vla_writer::LayOutArchive(vla_writer::kPackedFlag, {{"Flickett.bmp", table, 5}}));
+  support::WriteFile(
+      folder / "pair_table.vla",
+      vla_writer::LayOutArchive(vla_writer::kPackedFlag, {{"Flickett.bmp", table, 5}}));
 
   Bytes expandPicture = {0xB8, 0x0B, 0, 0}; // 3000
   Bytes packedPicture = vla_writer::PackBytePairs(large, 1024);
   expandPicture.insert(expandPicture.end(), packedPicture.begin(), packedPicture.end());
-  Save(folder, "picture.bpe", expandPicture);
+  support::WriteFile(folder / "picture.bpe", expandPicture);
   Bytes expandTable = {5, 0, 0, 0};
   expandTable.insert(expandTable.end(), table.begin(), table.end());
-  Save(folder, "pair_table.bpe", expandTable);
+  support::WriteFile(folder / "pair_table.bpe", expandTable);
   return 0;
 }

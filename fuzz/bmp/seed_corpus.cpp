@@ -1,20 +1,15 @@
 // Writes the seed corpus of the BMP fuzzer into the folder given as its argument: pictures of
 // every bit depth the loader reads, with odd widths that need row padding.
-#include "tests/device/bmp_builder.h"
+#include "tests/support/bmp_builder.h"
+#include "tests/support/files.h"
 
-#include <fstream>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
 namespace {
 
-using device_test::BmpPicture;
-
-void Save(const std::string &folder, const std::string &name, const device_test::Bytes &bytes) {
-  std::ofstream file(folder + "/" + name, std::ios::binary);
-  file.write(reinterpret_cast<const char *>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-}
+using support::BmpPicture;
 
 BmpPicture Picture(int width, int height, std::uint16_t bitCount) {
   BmpPicture picture{width, height, bitCount, {}, {}};
@@ -35,11 +30,11 @@ int main(int argc, char **argv) {
     std::cerr << "usage: bmp_seed_corpus FOLDER\n";
     return 2;
   }
-  const std::string folder = argv[1];
+  const std::filesystem::path folder = argv[1];
   for (std::uint16_t bits : {8, 16, 24, 32})
-    Save(folder, "picture" + std::to_string(bits) + ".bmp",
-         device_test::BuildBmp(Picture(5, 3, bits)));
-  Save(folder, "wide.bmp", device_test::BuildBmp(Picture(70, 2, 24)));
-  Save(folder, "empty_rows.bmp", device_test::BuildBmp(Picture(3, 0, 24)));
+    support::WriteFile(folder / ("picture" + std::to_string(bits) + ".bmp"),
+                       support::BuildBmp(Picture(5, 3, bits)));
+  support::WriteFile(folder / "wide.bmp", support::BuildBmp(Picture(70, 2, 24)));
+  support::WriteFile(folder / "empty_rows.bmp", support::BuildBmp(Picture(3, 0, 24)));
   return 0;
 }

@@ -10,18 +10,9 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
-
-const fuzz::InputFile &Input() {
-  static const fuzz::InputFile file("ini_input_", ".ini");
-  return file;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  Input().Write(data, size);
-  TIniFile ini(Input().Name);
+  const AnsiString &input = fuzz::WriteInputFile("ini_input_", ".ini", data, size);
+  TIniFile ini(input);
   ini.ReadInteger("SeikaiStartTime", "Value", 70);
   ini.ReadBool("bgm", "MUSIC", false);
   AnsiString otherBefore = ini.ReadString("Font", "Name", "none");

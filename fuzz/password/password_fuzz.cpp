@@ -10,18 +10,9 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
-
-const fuzz::InputFile &Input() {
-  static const fuzz::InputFile file("record_input_", ".dat");
-  return file;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  Input().Write(data, size);
-  TStoredPassWord stored = LoadPassWordRecord(Input().Name);
+  const AnsiString &input = fuzz::WriteInputFile("record_input_", ".dat", data, size);
+  TStoredPassWord stored = LoadPassWordRecord(input);
   bool usable = stored.Kind != pkNone;
   if (usable != (stored.PassLength >= 1 && stored.PassLength <= MaxPassLength))
     std::abort();

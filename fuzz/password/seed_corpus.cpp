@@ -2,10 +2,10 @@
 // registered digest file and records of the earlier 408-byte layout.
 #include "settings/pass_word_record.h"
 #include "settings/user_data_files.h"
+#include "tests/support/files.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -24,11 +24,6 @@ std::string Record408(const std::string &text, std::int32_t shift) {
   return bytes;
 }
 
-void Save(const std::filesystem::path &fileName, const std::string &bytes) {
-  std::ofstream file(fileName, std::ios::binary);
-  file << bytes;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -43,8 +38,8 @@ int main(int argc, char **argv) {
   std::filesystem::rename(DataFolder() + "/" + PassWordFileName, folder / "digest.dat");
   std::filesystem::remove_all(folder / "registration");
 
-  Save(folder / "record408_5.dat", Record408("Ab3#x", 42));
-  Save(folder / "record408_100.dat", Record408(std::string(100, '~'), 99));
-  Save(folder / "record408_none.dat", Record408("", 7));
+  support::WriteFile(folder / "record408_5.dat", Record408("Ab3#x", 42));
+  support::WriteFile(folder / "record408_100.dat", Record408(std::string(100, '~'), 99));
+  support::WriteFile(folder / "record408_none.dat", Record408("", 7));
   return 0;
 }

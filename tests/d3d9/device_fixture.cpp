@@ -1,8 +1,5 @@
 #include "tests/d3d9/device_fixture.h"
 
-#include <QImage>
-
-#include <cstdlib>
 #include <cstring>
 
 namespace d3d9_test {
@@ -73,32 +70,11 @@ std::vector<D3DCOLOR> DeviceFixture::ReadBackBuffer() {
 
 D3DCOLOR DeviceFixture::Pixel(int x, int y) { return ReadBackBuffer()[y * width + x]; }
 
-std::string CompareWithGolden(const std::string &name, const std::vector<D3DCOLOR> &pixels,
-                              int width, int height) {
-  const char *source = std::getenv("SAYLOOM_SOURCE_DIR");
-  std::string folder = source ? std::string(source) + "/tests/d3d9/golden" : D3D9_GOLDEN_DIR;
-  std::string path = folder + "/" + name + ".png";
-  QImage picture(width, height, QImage::Format_ARGB32);
-  for (int y = 0; y < height; ++y)
-    std::memcpy(picture.scanLine(y), &pixels[y * width], width * 4);
-  const char *update = std::getenv("SAYLOOM_UPDATE_GOLDEN");
-  if (update && std::string(update) == "1")
-    return picture.save(QString::fromStdString(path)) ? "" : "cannot write " + path;
-  QImage golden(QString::fromStdString(path));
-  if (golden.isNull())
-    return "no golden picture " + path + " (run with SAYLOOM_UPDATE_GOLDEN=1 and look at it)";
-  golden = golden.convertToFormat(QImage::Format_ARGB32);
-  if (golden.size() != picture.size())
-    return "size differs from " + path;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      if (golden.pixel(x, y) != picture.pixel(x, y)) {
-        char text[128];
-        std::snprintf(text, sizeof text, "pixel (%d, %d) is %08X, golden %08X", x, y,
-                      unsigned(picture.pixel(x, y)), unsigned(golden.pixel(x, y)));
-        return text;
-      }
-  return "";
+QImage PictureOf(const std::vector<D3DCOLOR> &pixels, UINT width, UINT height) {
+  QImage picture(int(width), int(height), QImage::Format_ARGB32);
+  for (UINT y = 0; y < height; ++y)
+    std::memcpy(picture.scanLine(int(y)), &pixels[y * width], width * 4);
+  return picture;
 }
 
 } // namespace d3d9_test

@@ -1,5 +1,7 @@
-// A software device of a given size for the d3d9 tests, and the pictures they compare.
+// A software device of a given size for the d3d9 tests.
 #pragma once
+
+#include <QImage>
 
 #include <cstdint>
 #include <string>
@@ -40,9 +42,7 @@ public:
   UINT height;
 };
 
-// Compares the picture with tests/d3d9/golden/<name>.png; with SAYLOOM_UPDATE_GOLDEN=1 set the
-// golden file is written instead. Returns an empty string on a match, else what differs.
-std::string CompareWithGolden(const std::string &name, const std::vector<D3DCOLOR> &pixels,
-                              int width, int height);
+// Back buffer pixels as a picture (ARGB32), for the golden pictures.
+QImage PictureOf(const std::vector<D3DCOLOR> &pixels, UINT width, UINT height);
 
 } // namespace d3d9_test

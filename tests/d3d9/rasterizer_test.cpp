@@ -10,11 +10,12 @@
 
 #include "platform/d3d9/pixel_kernels.h"
 #include "tests/d3d9/device_fixture.h"
+#include "tests/support/golden.h"
 
 namespace {
 
-using d3d9_test::CompareWithGolden;
 using d3d9_test::DeviceFixture;
+using d3d9_test::PictureOf;
 
 // A texture whose every texel differs: red counts columns, green counts rows.
 std::vector<D3DCOLOR> Ramp(UINT width, UINT height, DWORD alpha = 255) {
@@ -167,7 +168,9 @@ class Pictures : public testing::TestWithParam<PictureCase> {};
 
 TEST_P(Pictures, MatchTheLookedAtGolden) {
   const PictureCase &c = GetParam();
-  EXPECT_EQ(CompareWithGolden(c.name, DrawPicture(c), int(c.width), int(c.height)), "");
+  EXPECT_EQ(support::CompareWithGolden(std::string("d3d9/") + c.name,
+                                       PictureOf(DrawPicture(c), c.width, c.height)),
+            "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Rasterizer, Pictures, testing::ValuesIn(kPictures),

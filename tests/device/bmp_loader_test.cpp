@@ -1,7 +1,7 @@
 #include "device/bmp_loader.h"
 #include "device/pixel_format.h"
-#include "tests/device/bmp_builder.h"
 #include "tests/device/device_fixture.h"
+#include "tests/support/bmp_builder.h"
 
 #include <cstring>
 
@@ -27,7 +27,7 @@ struct Surface {
     return format == D3DFMT_A8R8G8B8 ? 4 : format == D3DFMT_P8 ? 1 : 2;
   }
 
-  void Load(const Bytes &bmp) {
+  void Load(const support::Bytes &bmp) {
     auto stream = StreamOf(bmp);
     D3DLOCKED_RECT locked{pitch, memory.data()};
     LoadBMPToRect(locked, RECT{0, 0, width, height}, desc, *stream);
@@ -74,9 +74,9 @@ TEST_F(BmpLoaderTest, LoadsEveryBitDepthIntoTopLeftKeepingTheFill) {
   for (const Case &c : cases) {
     std::vector<std::uint32_t> palette = GreyPalette();
     palette.resize(c.paletteEntries);
-    BmpPicture picture{2, 2, c.bitCount, {c.first, c.second, c.second, c.first}, palette};
+    support::BmpPicture picture{2, 2, c.bitCount, {c.first, c.second, c.second, c.first}, palette};
     Surface surface(4, 4, c.format);
-    surface.Load(BuildBmp(picture));
+    surface.Load(support::BuildBmp(picture));
     SCOPED_TRACE(testing::Message() << c.bitCount << " bits, " << c.paletteEntries
                                     << " palette entries, into " << FormatName(c.format));
     EXPECT_EQ(surface.Pixel(0, 0), c.firstLoaded);
@@ -94,11 +94,11 @@ TEST_F(BmpLoaderTest, LoadsEveryBitDepthIntoTopLeftKeepingTheFill) {
 
 TEST_F(BmpLoaderTest, CropsLargerPicturesToTheirTopLeftPart) {
   // 5 x 3 at 24 bits: rows of 15 bytes padded to 16; the surface takes 3 x 2 of it.
-  BmpPicture picture{5, 3, 24, {}, {}};
+  support::BmpPicture picture{5, 3, 24, {}, {}};
   for (std::uint32_t i = 0; i < 15; ++i)
     picture.pixels.push_back(0x010101 * (i + 1));
   Surface surface(3, 2, D3DFMT_A8R8G8B8);
-  surface.Load(BuildBmp(picture));
+  surface.Load(support::BuildBmp(picture));
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x)
       EXPECT_EQ(surface.Pixel(x, y), 0xFF000000u | 0x010101u * (y * 5 + x + 1)) << x << "," << y;
@@ -107,9 +107,9 @@ TEST_F(BmpLoaderTest, CropsLargerPicturesToTheirTopLeftPart) {
 }
 
 TEST_F(BmpLoaderTest, CopiesPaletteIndicesIntoP8Surfaces) {
-  BmpPicture picture{3, 1, 8, {7, 0, 255}, GreyPalette()};
+  support::BmpPicture picture{3, 1, 8, {7, 0, 255}, GreyPalette()};
   Surface surface(3, 1, D3DFMT_P8);
-  surface.Load(BuildBmp(picture));
+  surface.Load(support::BuildBmp(picture));
   EXPECT_EQ(surface.Pixel(0, 0), 7u);
   EXPECT_EQ(surface.Pixel(1, 0), 0u);
   EXPECT_EQ(surface.Pixel(2, 0), 255u);
@@ -134,8 +134,8 @@ TEST_F(BmpLoaderTest, RefusesBitCountsOutsideRangeAndDeepPicturesForP8) {
   for (const Case &c : cases) {
     std::filesystem::remove(folder / DebugLogFileName);
     LogLineCount = 0;
-    Bytes bmp = BuildBmp({1, 1, 24, {0xFFFFFF}, {}});
-    PutLittleEndian(bmp, 28, c.bitCount, 2);
+    support::Bytes bmp = support::BuildBmp({1, 1, 24, {0xFFFFFF}, {}});
+    support::PutLittleEndian(bmp, 28, c.bitCount, 2);
     Surface surface(2, 2, c.format);
     surface.Load(bmp);
     EXPECT_EQ(LogMessages(), std::vector<std::string>{c.message});
@@ -144,22 +144,22 @@ TEST_F(BmpLoaderTest, RefusesBitCountsOutsideRangeAndDeepPicturesForP8) {
 }
 
 TEST_F(BmpLoaderTest, DamagedPicturesEndInTheirReportAndTouchNoPixel) {
-  Bytes good = BuildBmp({4, 4, 24, std::vector<std::uint32_t>(16, 0xFFFFFF), {}});
+  support::Bytes good = support::BuildBmp({4, 4, 24, std::vector<std::uint32_t>(16, 0xFFFFFF), {}});
   auto damaged = [&](std::size_t offset, std::uint32_t value, int size) {
-    Bytes bmp = good;
-    PutLittleEndian(bmp, offset, value, size);
+    support::Bytes bmp = good;
+    support::PutLittleEndian(bmp, offset, value, size);
     return bmp;
   };
   struct Case {
     const char *what;
-    Bytes bmp;
+    support::Bytes bmp;
     const char *message;
   } cases[] = {
       {"empty", {}, "ビットマップの読みこみ中に、エラーが発生しました"},
-      {"short file header", Bytes(good.begin(), good.begin() + 10),
+      {"short file header", support::Bytes(good.begin(), good.begin() + 10),
        "ビットマップの読みこみ中に、エラーが発生しました"},
       {"foreign", damaged(0, 0x5A4D, 2), "不正なBMPファイルです"},
-      {"short info header", Bytes(good.begin(), good.begin() + 40),
+      {"short info header", support::Bytes(good.begin(), good.begin() + 40),
        "LoadBMP中に、読み込みエラーが発生しました"},
       {"core header", damaged(14, 12, 4), "不正なBMPファイルです"},
       {"top-down", damaged(22, static_cast<std::uint32_t>(-4), 4), "不正なBMPファイルです"},
@@ -167,7 +167,7 @@ TEST_F(BmpLoaderTest, DamagedPicturesEndInTheirReportAndTouchNoPixel) {
       {"huge width", damaged(18, 0x7FFFFFFF, 4), "不正なBMPファイルです"},
       {"pixels past the end", damaged(10, 0xFFFFFF00u, 4),
        "LoadBMP中に、読み込みエラーが発生しました"},
-      {"truncated rows", Bytes(good.begin(), good.end() - 20),
+      {"truncated rows", support::Bytes(good.begin(), good.end() - 20),
        "LoadBMP中に、読み込みエラーが発生しました"},
   };
   for (const Case &c : cases) {
@@ -181,7 +181,7 @@ TEST_F(BmpLoaderTest, DamagedPicturesEndInTheirReportAndTouchNoPixel) {
 }
 
 TEST_F(BmpLoaderTest, PictureWithoutRowsReadsNothing) {
-  Bytes bmp = BuildBmp({3, 0, 24, {}, {}});
+  support::Bytes bmp = support::BuildBmp({3, 0, 24, {}, {}});
   Surface surface(2, 2, D3DFMT_A8R8G8B8);
   surface.Load(bmp);
   EXPECT_FALSE(LogExists());

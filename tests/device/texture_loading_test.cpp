@@ -2,8 +2,8 @@
 #include "device/texture.h"
 #include "platform/d3d9/adapter_settings.h"
 #include "platform/vcl/graphics.h"
-#include "tests/device/bmp_builder.h"
 #include "tests/device/vexel_fixture.h"
+#include "tests/support/bmp_builder.h"
 #include "tools/vla_writer/vla_writer.h"
 
 #include <gmock/gmock.h>
@@ -18,8 +18,8 @@ using TextureLoadingTest = VexelTest;
 constexpr DWORD kWhite = 0xFFFFFF;
 
 // A w x h picture whose pixel (x, y) is 0x00xxyy10, with a white border column at the right.
-BmpPicture Picture(int width, int height, std::uint16_t bitCount = 24) {
-  BmpPicture picture{width, height, bitCount, {}, {}};
+support::BmpPicture Picture(int width, int height, std::uint16_t bitCount = 24) {
+  support::BmpPicture picture{width, height, bitCount, {}, {}};
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
       picture.pixels.push_back(
@@ -37,7 +37,7 @@ TEST_F(TextureLoadingTest, LoadsFileIntoTopLeftOfPowerOfTwoTexture) {
   Load();
   auto texture = NewTexture();
   texture->FillColor = 0x11223344;
-  texture->LoadFromFile(WriteFile("picture.bmp", BuildBmp(Picture(100, 50))), "");
+  texture->LoadFromFile(WriteFile("picture.bmp", support::BuildBmp(Picture(100, 50))), "");
   EXPECT_EQ(texture->Width, 100u);
   EXPECT_EQ(texture->Height, 50u);
   EXPECT_EQ(texture->TexWidth, 128u);
@@ -65,11 +65,11 @@ TEST_F(TextureLoadingTest, LoadsEveryBitDepthIntoSixteenBitFormats) {
   };
   Load();
   for (const Case &c : cases) {
-    BmpPicture picture{3, 1, c.bitCount, {c.pixel, c.pixel, c.pixel}, {}};
+    support::BmpPicture picture{3, 1, c.bitCount, {c.pixel, c.pixel, c.pixel}, {}};
     for (std::uint32_t i = 0; i < 256; ++i)
       picture.palette.push_back(i * 0x010203);
     auto texture = NewTexture({c.format});
-    texture->LoadFromFile(WriteFile("depth.bmp", BuildBmp(picture)), "");
+    texture->LoadFromFile(WriteFile("depth.bmp", support::BuildBmp(picture)), "");
     EXPECT_EQ(texture->Format, c.format);
     EXPECT_EQ(PixelAt(*texture, 2, 0), c.loaded) << c.bitCount << " " << FormatName(c.format);
   }
@@ -79,7 +79,8 @@ TEST_F(TextureLoadingTest, FailedLoadsAreReportedAndRecorded) {
   Load({zqoDebugMessage});
   AnsiString missing = win32::Utf8ToCp932((folder / "無い.bmp").string());
   AnsiString archive = WriteFile(
-      "sayloom.vla", vla_writer::WriteArchive({{"Hikari1.bmp", BuildBmp(Picture(2, 2))}}, true));
+      "sayloom.vla",
+      vla_writer::WriteArchive({{"Hikari1.bmp", support::BuildBmp(Picture(2, 2))}}, true));
   auto texture = NewTexture();
   texture->LoadFromFile(missing, "");
   EXPECT_EQ(texture->Source, zqsFile);
@@ -98,7 +99,7 @@ TEST_F(TextureLoadingTest, FailedLoadsAreReportedAndRecorded) {
 
 TEST_F(TextureLoadingTest, DamagedHeadersAreRefusedBeforeTheTextureIsSized) {
   Load({zqoDebugMessage});
-  Bytes good = BuildBmp(Picture(2, 2));
+  support::Bytes good = support::BuildBmp(Picture(2, 2));
   struct Case {
     const char *what;
     std::size_t offset;
@@ -111,8 +112,8 @@ TEST_F(TextureLoadingTest, DamagedHeadersAreRefusedBeforeTheTextureIsSized) {
       {"huge width", 18, 0x40000000, 4},
   };
   for (const Case &c : cases) {
-    Bytes bmp = good;
-    PutLittleEndian(bmp, c.offset, c.value, c.size);
+    support::Bytes bmp = good;
+    support::PutLittleEndian(bmp, c.offset, c.value, c.size);
     auto texture = NewTexture();
     texture->SetSize(5, 5);
     texture->LoadFromFile(WriteFile("bad.bmp", bmp), "");
@@ -120,7 +121,7 @@ TEST_F(TextureLoadingTest, DamagedHeadersAreRefusedBeforeTheTextureIsSized) {
     EXPECT_NE(texture->Texture, nullptr) << c.what;
   }
   auto texture = NewTexture();
-  auto shortStream = StreamOf(Bytes(good.begin(), good.begin() + 30));
+  auto shortStream = StreamOf(support::Bytes(good.begin(), good.begin() + 30));
   texture->LoadFromStream(*shortStream);
   EXPECT_EQ(texture->Source, zqsNone);
   EXPECT_EQ(texture->Texture, nullptr);
@@ -146,8 +147,8 @@ TEST_F(TextureLoadingTest, BitCountsOutsideTheLoadersRangeAreReportedByIt) {
 
 TEST_F(TextureLoadingTest, LoadsStreamFromItsCurrentPosition) {
   Load();
-  Bytes bytes(100, 0xAB);
-  Bytes bmp = BuildBmp(Picture(3, 2));
+  support::Bytes bytes(100, 0xAB);
+  support::Bytes bmp = support::BuildBmp(Picture(3, 2));
   bytes.insert(bytes.end(), bmp.begin(), bmp.end());
   auto stream = StreamOf(bytes);
   stream->SetPosition(100);
@@ -167,8 +168,8 @@ TEST_F(TextureLoadingTest, SavesImageAreaAsBottomUp32BitBmp) {
       texture->Fill(RECT{x, y, x + 1, y + 1}, 0x10203040u + static_cast<DWORD>(y * 3 + x), false);
   TMemoryStream stream;
   texture->SaveToStream(stream);
-  Bytes expected = {'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0,  54, 0, 0, 0, 40, 0,  0, 0, 3,
-                    0,   0,   0,  2, 0, 0, 0, 1, 0, 32, 0,  0, 0, 0, 0,  24, 0, 0, 0};
+  support::Bytes expected = {'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0,  54, 0, 0, 0, 40, 0,  0, 0, 3,
+                             0,   0,   0,  2, 0, 0, 0, 1, 0, 32, 0,  0, 0, 0, 0,  24, 0, 0, 0};
   expected.resize(54, 0);
   for (int y : {1, 0})
     for (int x = 0; x < 3; ++x)
@@ -199,7 +200,8 @@ TEST_F(TextureLoadingTest, ColorKeyedArchiveTextureComesBackFromItsBackup) {
   Load();
   std::filesystem::path archivePath = folder / "sayloom.vla";
   AnsiString archive = WriteFile(
-      "sayloom.vla", vla_writer::WriteArchive({{"Flickett.bmp", BuildBmp(Picture(4, 3))}}, true));
+      "sayloom.vla",
+      vla_writer::WriteArchive({{"Flickett.bmp", support::BuildBmp(Picture(4, 3))}}, true));
   auto keyed = NewTexture();
   keyed->LoadFromFile("Flickett.bmp", archive);
   keyed->SetColorKey(RECT{0, 0, 4, 3}, 0xFFFFFFFF);
@@ -216,17 +218,17 @@ TEST_F(TextureLoadingTest, ColorKeyedArchiveTextureComesBackFromItsBackup) {
 
 TEST_F(TextureLoadingTest, RebuildReloadsFilesAndArchiveEntriesFromTheirSource) {
   Load();
-  AnsiString file = WriteFile("a.bmp", BuildBmp(Picture(2, 1)));
-  AnsiString archive =
-      WriteFile("b.vla", vla_writer::WriteArchive({{"x.bmp", BuildBmp(Picture(2, 1))}}, false));
+  AnsiString file = WriteFile("a.bmp", support::BuildBmp(Picture(2, 1)));
+  AnsiString archive = WriteFile(
+      "b.vla", vla_writer::WriteArchive({{"x.bmp", support::BuildBmp(Picture(2, 1))}}, false));
   auto fromFile = NewTexture();
   fromFile->LoadFromFile(file, "");
   auto fromArchive = NewTexture();
   fromArchive->LoadFromFile("X.BMP", archive);
   // New contents on disk show that the rebuild reads the sources again.
-  BmpPicture changed{2, 1, 24, {0x0000FF, 0x0000FF}, {}};
-  WriteFile("a.bmp", BuildBmp(changed));
-  WriteFile("b.vla", vla_writer::WriteArchive({{"x.bmp", BuildBmp(changed)}}, true));
+  support::BmpPicture changed{2, 1, 24, {0x0000FF, 0x0000FF}, {}};
+  WriteFile("a.bmp", support::BuildBmp(changed));
+  WriteFile("b.vla", vla_writer::WriteArchive({{"x.bmp", support::BuildBmp(changed)}}, true));
   ToSaverFullScreen();
   EXPECT_EQ(fromFile->Source, zqsFile);
   EXPECT_EQ(fromArchive->Source, zqsArchive);

@@ -1,7 +1,7 @@
 #include "device/pixel_format.h"
 #include "device/texture.h"
-#include "tests/device/bmp_builder.h"
 #include "tests/device/vexel_fixture.h"
+#include "tests/support/bmp_builder.h"
 
 #include <gmock/gmock.h>
 
@@ -93,7 +93,7 @@ TEST_F(TexturePixelsTest, ForEachPixelVisitsRowsInOrderInsideTheTextureOnly) {
   Load();
   auto texture = NewTexture();
   texture->LoadFromFile(
-      WriteFile("p.bmp", BuildBmp({4, 4, 24, std::vector<std::uint32_t>(16), {}})), "");
+      WriteFile("p.bmp", support::BuildBmp({4, 4, 24, std::vector<std::uint32_t>(16), {}})), "");
   std::vector<Visit> visits;
   texture->ForEachPixel(RECT{1, 1, 1, 4}, RecordVisit, &visits);
   EXPECT_TRUE(visits.empty());

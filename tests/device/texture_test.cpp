@@ -1,7 +1,7 @@
 #include "device/texture.h"
 #include "platform/d3d9/adapter_settings.h"
-#include "tests/device/bmp_builder.h"
 #include "tests/device/vexel_fixture.h"
+#include "tests/support/bmp_builder.h"
 
 #include <gmock/gmock.h>
 
@@ -91,7 +91,7 @@ TEST_F(TextureTest, NewTextureIsFilledWithFillColorAndFollowsItsSources) {
   EXPECT_EQ(texture->Source, zqsMemory);
   EXPECT_EQ(PixelAt(*texture, 2, 1), 0x80402010u);
 
-  AnsiString file = WriteFile("p.bmp", BuildBmp({1, 1, 24, {0xFFFFFF}, {}}));
+  AnsiString file = WriteFile("p.bmp", support::BuildBmp({1, 1, 24, {0xFFFFFF}, {}}));
   texture->LoadFromFile(file, "");
   EXPECT_EQ(texture->Source, zqsFile);
   D3DLOCKED_RECT locked{};

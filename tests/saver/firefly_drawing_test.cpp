@@ -3,6 +3,7 @@
 #include "saver/firefly_motion.h"
 
 #include "tests/saver/saver_fixture.h"
+#include "tests/support/golden.h"
 
 #include <QImage>
 
@@ -112,42 +113,12 @@ TEST_F(FireflyDrawing, CentresTheAnswerLinesWithTheirBoxes) {
 // coloured quad moves it by far more.
 constexpr int ChannelTolerance = 3;
 
-// The frame compared with a golden picture that a person has looked at. With
-// SAYLOOM_UPDATE_GOLDEN set the frame is written in its place instead.
-void ExpectGoldenFrame(const std::filesystem::path &scratch, const std::string &name,
-                       const std::vector<std::uint32_t> &pixels, int width, int height) {
+QImage Frame(const std::vector<std::uint32_t> &pixels, int width, int height) {
   QImage frame(width, height, QImage::Format_RGB32);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
       frame.setPixel(x, y, pixels[static_cast<std::size_t>(y) * width + x] | 0xFF000000u);
-  const std::string golden =
-      std::string(SAYLOOM_SOURCE_ROOT) + "/tests/saver/golden/" + name + ".png";
-  if (std::getenv("SAYLOOM_UPDATE_GOLDEN")) {
-    ASSERT_TRUE(frame.save(QString::fromStdString(golden), "PNG"));
-    return;
-  }
-  QImage expected(QString::fromStdString(golden));
-  ASSERT_FALSE(expected.isNull()) << golden << " is missing";
-  expected = expected.convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(expected.size(), frame.size());
-  int differing = 0;
-  int largest = 0;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const QRgb a = expected.pixel(x, y);
-      const QRgb b = frame.pixel(x, y);
-      const int difference = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                       std::abs(qBlue(a) - qBlue(b))});
-      largest = std::max(largest, difference);
-      differing += difference > ChannelTolerance ? 1 : 0;
-    }
-  }
-  if (differing > 0) {
-    const std::string actual = (scratch / (name + "_actual.png")).string();
-    frame.save(QString::fromStdString(actual), "PNG");
-    ADD_FAILURE() << differing << " pixels differ from " << golden << " (largest difference "
-                  << largest << "); the frame is in " << actual;
-  }
+  return frame;
 }
 
 TEST_F(FireflyDrawing, DrawsFirefliesOverTheDimmedBackgroundAndThenTheAnswer) {
@@ -161,13 +132,17 @@ TEST_F(FireflyDrawing, DrawsFirefliesOverTheDimmedBackgroundAndThenTheAnswer) {
   std::vector<std::uint32_t> pixels = BackBufferPixels(width, height);
   ASSERT_EQ(width, 800);
   ASSERT_EQ(height, 600);
-  ExpectGoldenFrame(std::filesystem::current_path(), "drifting", pixels, width, height);
+  EXPECT_EQ(
+      support::CompareWithGolden("saver/drifting", Frame(pixels, width, height), ChannelTolerance),
+      "");
 
   FramesUntil([&] { return Form->AnswerShown; }, 80 + 40 * 24);
   ASSERT_TRUE(Form->AnswerShown);
   NextFrame();
   pixels = BackBufferPixels(width, height);
-  ExpectGoldenFrame(std::filesystem::current_path(), "answer", pixels, width, height);
+  EXPECT_EQ(
+      support::CompareWithGolden("saver/answer", Frame(pixels, width, height), ChannelTolerance),
+      "");
 }
 
 } // namespace

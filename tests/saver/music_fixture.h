@@ -6,7 +6,8 @@
 #include "platform/vbmp3/vbmp3.h"
 #include "saver/background_music.h"
 #include "tests/saver/saver_fixture.h"
-#include "tests/vbmp3/music_file_builder.h"
+#include "tests/support/files.h"
+#include "tests/support/music_files.h"
 
 #include <algorithm>
 #include <cstring>
@@ -62,14 +63,14 @@ protected:
   AnsiString MusicFile(const std::string &utf8Name, const std::string &bytes) {
     const std::filesystem::path path = MusicFolder() / utf8Name;
     std::filesystem::create_directories(path.parent_path());
-    music_test::WriteFileBytes(path, bytes);
+    support::WriteFile(path, bytes);
     return win32::Utf8ToCp932(path.string());
   }
   AnsiString MidiFile(const std::string &utf8Name) {
-    return MusicFile(utf8Name, music_test::MidiFileBytes(60000));
+    return MusicFile(utf8Name, support::MidiFileBytes(60000));
   }
   AnsiString Mp3File(const std::string &utf8Name, double seconds) {
-    return MusicFile(utf8Name, music_test::Mp3FileBytes(seconds));
+    return MusicFile(utf8Name, support::Mp3FileBytes(seconds));
   }
   std::filesystem::path MusicFolder() const { return Folder / "music"; }
   AnsiString MusicFolderName() const { return win32::Utf8ToCp932(MusicFolder().string()); }

@@ -61,7 +61,7 @@ TEST_P(MusicSetUpOutcome, FallsBackAsTheSettingsAndFilesAllow) {
   const SetUpCase &item = GetParam();
   const AnsiString name = win32::Utf8ToCp932((Folder / "chosen.mp3").string());
   if (item.nameExists)
-    music_test::WriteFileBytes(Folder / "chosen.mp3", music_test::Mp3FileBytes(2));
+    support::WriteFile(Folder / "chosen.mp3", support::Mp3FileBytes(2));
   for (const std::string &file : item.folderFiles) {
     if (file.back() == '/')
       std::filesystem::create_directories(MusicFolder() / file);

@@ -3,7 +3,7 @@
 #include "device/debug_log.h"
 #include "platform/d3d9/adapter_settings.h"
 #include "platform/win32/kernel32.h"
-#include "tests/device/bmp_builder.h"
+#include "tests/support/bmp_builder.h"
 #include "tools/vla_writer/vla_writer.h"
 
 #include <QImage>
@@ -18,7 +18,7 @@ namespace {
 
 // A picture on white, which the saver keys out: a filled ellipse of `colour`.
 std::vector<std::uint8_t> EllipseOnWhite(int width, int height, std::uint32_t colour) {
-  device_test::BmpPicture picture;
+  support::BmpPicture picture;
   picture.width = width;
   picture.height = height;
   for (int y = 0; y < height; ++y) {
@@ -28,7 +28,7 @@ std::vector<std::uint8_t> EllipseOnWhite(int width, int height, std::uint32_t co
       picture.pixels.push_back(dx * dx + dy * dy <= 1.0 ? colour : 0xFFFFFFu);
     }
   }
-  return device_test::BuildBmp(picture);
+  return support::BuildBmp(picture);
 }
 
 // A dim night: a dark blue sky that lightens toward a green horizon.

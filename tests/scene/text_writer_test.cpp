@@ -2,13 +2,13 @@
 
 #include "device/pixel_format.h"
 #include "scene_fixture.h"
+#include "tests/support/golden.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -292,14 +292,7 @@ TEST_F(RealFontTextWriterTest, DrawsAProverbLikeTheGoldenPicture) {
                             Line(CharWriter, HalfVoiced), Line(AnswerWriter, Reading),
                             Line(AnswerWriter, Written), Line(AnswerWriter, Voiced)});
 
-  std::filesystem::path Golden =
-      std::filesystem::path(__FILE__).parent_path() / "golden/proverb.png";
-  if (std::getenv("SAYLOOM_UPDATE_GOLDEN") != nullptr) {
-    ASSERT_TRUE(Picture.save(QString::fromStdString(Golden.string())));
-  }
-  QImage Expected(QString::fromStdString(Golden.string()));
-  ASSERT_FALSE(Expected.isNull()) << Golden;
-  EXPECT_EQ(Picture, Expected.convertToFormat(QImage::Format_Grayscale8));
+  EXPECT_EQ(support::CompareWithGolden("scene/proverb", Picture), "");
 }
 
 TEST_F(RealFontTextWriterTest, TextWidthIsTheSumOfTheGlyphAdvances) {

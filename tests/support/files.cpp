@@ -18,4 +18,8 @@ void WriteFile(const std::filesystem::path &file, const std::string &content) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
 }
 
+void WriteFile(const std::filesystem::path &file, const std::vector<std::uint8_t> &content) {
+  WriteFile(file, std::string(content.begin(), content.end()));
+}
+
 } // namespace support

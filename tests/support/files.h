@@ -1,8 +1,10 @@
 // Whole files for tests: what a program wrote, and fixtures to write.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace support {
 
@@ -10,5 +12,6 @@ namespace support {
 std::string ReadFile(const std::filesystem::path &file);
 // Writes the bytes, making the folders on the way.
 void WriteFile(const std::filesystem::path &file, const std::string &content);
+void WriteFile(const std::filesystem::path &file, const std::vector<std::uint8_t> &content);
 
 } // namespace support

@@ -1,13 +1,16 @@
 #include "platform/audio/audio_device.h"
 
 #include "platform/win32/cp932.h"
-#include "tests/vbmp3/music_file_builder.h"
+#include "tests/support/files.h"
+#include "tests/support/music_files.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-namespace music_test {
+namespace vbmp3_test {
+
+using support::Mp3FileBytes;
 namespace {
 
 TEST(AudioDevice, StaysOpenUntilTheLastUserGivesItBack) {
@@ -29,7 +32,7 @@ TEST(AudioDevice, StaysOpenUntilTheLastUserGivesItBack) {
 TEST(AudioDevice, TheMusicChannelBelongsToWhoeverStartedMusicLast) {
   const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                      ("audio_device_" + std::to_string(::getpid()) + ".mp3");
-  WriteFileBytes(file, Mp3FileBytes(3));
+  support::WriteFile(file, Mp3FileBytes(3));
   ASSERT_TRUE(audio::OpenDevice());
   Mix_Music *first = audio::LoadMusic(win32::Utf8ToCp932(file.string()).c_str());
   Mix_Music *second = audio::LoadMusic(win32::Utf8ToCp932(file.string()).c_str());
@@ -56,4 +59,4 @@ TEST(AudioDevice, TheMusicChannelBelongsToWhoeverStartedMusicLast) {
 }
 
 } // namespace
-} // namespace music_test
+} // namespace vbmp3_test

@@ -2,7 +2,8 @@
 
 #include "platform/audio/audio_device.h"
 #include "platform/win32/cp932.h"
-#include "tests/vbmp3/music_file_builder.h"
+#include "tests/support/files.h"
+#include "tests/support/music_files.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,10 @@
 #include <thread>
 #include <unistd.h>
 
-namespace music_test {
+namespace vbmp3_test {
+
+using support::MidiFileBytes;
+using support::Mp3FileBytes;
 namespace {
 
 using Info = std::array<std::uint8_t, VBMP3_INFO_SIZE>;
@@ -41,7 +45,7 @@ protected:
   }
   // The code page 932 path of a file written into the test's folder.
   AnsiString Write(const std::string &utf8Name, const std::string &bytes) {
-    WriteFileBytes(Folder / utf8Name, bytes);
+    support::WriteFile(Folder / utf8Name, bytes);
     return win32::Utf8ToCp932((Folder / utf8Name).string());
   }
 
@@ -127,4 +131,4 @@ TEST_F(Vbmp3, AFilePlaysToItsEndOnItsOwn) {
 }
 
 } // namespace
-} // namespace music_test
+} // namespace vbmp3_test

@@ -1,6 +1,6 @@
 #include "platform/vcl/ext_ctrls.h"
 
-#include "jpeg_fixture.h"
+#include "tests/support/jpeg_builder.h"
 #include "vcl_fixture.h"
 
 #include <QWidget>
@@ -8,7 +8,7 @@
 using TImageTest = VclTest;
 
 TEST_F(TImageTest, StretchedPictureFillsTheControlInBothDirections) {
-  std::vector<std::uint8_t> bytes = RedBluePicture(32, 16);
+  std::vector<std::uint8_t> bytes = support::RedBluePicture(32, 16);
   TMemoryStream stream;
   stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
   stream.SetPosition(0);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jpeg_fixture.h"
+#include "tests/support/jpeg_builder.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -50,7 +50,7 @@ LoadCost LoadInChild(const std::vector<std::uint8_t> &bytes) {
 } // namespace
 
 TEST(TJPEGImage, DecodesToTopDownRgbRows) {
-  TMemoryStream stream = StreamOf(RedBluePicture(32, 16));
+  TMemoryStream stream = StreamOf(support::RedBluePicture(32, 16));
   TJPEGImage picture;
   picture.LoadFromStream(stream);
   ASSERT_EQ(picture.Width(), 32);
@@ -65,7 +65,7 @@ TEST(TJPEGImage, DecodesToTopDownRgbRows) {
 }
 
 TEST(TJPEGImage, DamagedPictureRaisesAJpegErrorAndKeepsThePreviousPicture) {
-  std::vector<std::uint8_t> good = RedBluePicture(16, 16);
+  std::vector<std::uint8_t> good = support::RedBluePicture(16, 16);
   std::vector<std::vector<std::uint8_t>> damaged = {
       {},
       {'n', 'o', 't', ' ', 'j', 'p', 'e', 'g'},

@@ -2,12 +2,14 @@
 
 #include "platform/audio/audio_device.h"
 #include "platform/vbmp3/vbmp3.h"
-#include "tests/vbmp3/music_file_builder.h"
+#include "tests/support/files.h"
+#include "tests/support/music_files.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <unistd.h>
 
@@ -23,7 +25,7 @@ protected:
   }
   void TearDown() override { std::filesystem::remove_all(Folder); }
   AnsiString Write(const std::string &utf8Name, const std::string &bytes) {
-    music_test::WriteFileBytes(Folder / utf8Name, bytes);
+    support::WriteFile(Folder / utf8Name, bytes);
     return win32::Utf8ToCp932((Folder / utf8Name).string());
   }
 
@@ -33,7 +35,7 @@ protected:
 TEST_F(MediaPlayer, PlaysStopsGoesOnAndRestartsAMidiFile) {
   TMediaPlayer player(nullptr);
   EXPECT_EQ(player.Mode(), mpNotReady);
-  player.SetFileName(Write("曲.mid", music_test::MidiFileBytes(60000)));
+  player.SetFileName(Write("曲.mid", support::MidiFileBytes(60000)));
   player.Open();
   EXPECT_NE(player.DeviceID(), 0u);
   EXPECT_EQ(player.Mode(), mpStopped);
@@ -56,7 +58,7 @@ TEST_F(MediaPlayer, PlaysStopsGoesOnAndRestartsAMidiFile) {
 TEST_F(MediaPlayer, RefusesFilesItCannotPlayAndCallsOnAClosedPlayer) {
   TMediaPlayer player(nullptr);
   for (const AnsiString &name :
-       {Write("song.mid", music_test::Mp3FileBytes(1)), Write("junk.mid", "MThd but nothing more"),
+       {Write("song.mid", support::Mp3FileBytes(1)), Write("junk.mid", "MThd but nothing more"),
         win32::Utf8ToCp932((Folder / "missing.mid").string())}) {
     player.SetFileName(name);
     EXPECT_THROW(player.Open(), EMCIDeviceError) << name;
@@ -71,7 +73,7 @@ TEST_F(MediaPlayer, RefusesFilesItCannotPlayAndCallsOnAClosedPlayer) {
 
 TEST_F(MediaPlayer, MidiEndsOnItsOwnAndMp3MusicTakesItsChannel) {
   TMediaPlayer player(nullptr);
-  player.SetFileName(Write("short.mid", music_test::MidiFileBytes(100)));
+  player.SetFileName(Write("short.mid", support::MidiFileBytes(100)));
   player.Open();
   player.Play();
   const auto start = std::chrono::steady_clock::now();
@@ -82,7 +84,7 @@ TEST_F(MediaPlayer, MidiEndsOnItsOwnAndMp3MusicTakesItsChannel) {
 
   player.Play();
   ASSERT_EQ(player.Mode(), mpPlaying);
-  const AnsiString mp3 = Write("a.mp3", music_test::Mp3FileBytes(2));
+  const AnsiString mp3 = Write("a.mp3", support::Mp3FileBytes(2));
   std::array<std::uint8_t, VBMP3_INFO_SIZE> info{};
   vbmp3_init();
   vbmp3_open(mp3.c_str(), info.data());
@@ -95,7 +97,7 @@ TEST_F(MediaPlayer, MidiEndsOnItsOwnAndMp3MusicTakesItsChannel) {
 TEST_F(MediaPlayer, AnOwnerFreesItsPlayerWithTheDeviceClosed) {
   TComponent owner(nullptr);
   auto *player = new TMediaPlayer(&owner);
-  player->SetFileName(Write("a.mid", music_test::MidiFileBytes(60000)));
+  player->SetFileName(Write("a.mid", support::MidiFileBytes(60000)));
   player->Open();
   player->Play();
   owner.DestroyComponents();

@@ -1,7 +1,8 @@
-#include "jpeg_fixture.h"
+#include "tests/support/jpeg_builder.h"
 
 #include "tools/jpeg_writer/jpeg_writer.h"
 
+namespace support {
 namespace {
 
 std::vector<std::uint8_t> RedBlueRows(int width, int height) {
@@ -37,3 +38,5 @@ std::vector<std::uint8_t> ProgressiveClaimingSize(int width, int height) {
     }
   return jpeg;
 }
+
+} // namespace support

@@ -2,16 +2,14 @@
 // frames whose playing time is known to the frame.
 #pragma once
 
-#include <filesystem>
 #include <string>
 
-namespace music_test {
+namespace support {
 
 // A format-0 MIDI file: one middle C held for `noteMilliseconds`.
 std::string MidiFileBytes(int noteMilliseconds);
 // An MPEG-1 layer III file (44.1 kHz, stereo, 128 kbit/s) of silent frames lasting at least
 // `seconds`.
 std::string Mp3FileBytes(double seconds);
-void WriteFileBytes(const std::filesystem::path &path, const std::string &bytes);
 
-} // namespace music_test
+} // namespace support

@@ -1,6 +1,6 @@
-#include "tests/device/bmp_builder.h"
+#include "tests/support/bmp_builder.h"
 
-namespace device_test {
+namespace support {
 
 void PutLittleEndian(Bytes &bytes, std::size_t offset, std::uint32_t value, int size) {
   for (int i = 0; i < size; ++i)
@@ -37,4 +37,4 @@ Bytes BuildBmp(const BmpPicture &picture) {
   return bytes;
 }
 
-} // namespace device_test
+} // namespace support

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace device_test {
+namespace support {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -25,4 +25,4 @@ Bytes BuildBmp(const BmpPicture &picture);
 // Writes little-endian values into a built file (to damage a header, say).
 void PutLittleEndian(Bytes &bytes, std::size_t offset, std::uint32_t value, int size);
 
-} // namespace device_test
+} // namespace support

@@ -1,10 +1,9 @@
-#include "tests/vbmp3/music_file_builder.h"
+#include "tests/support/music_files.h"
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 
-namespace music_test {
+namespace support {
 
 namespace {
 
@@ -65,9 +64,4 @@ std::string Mp3FileBytes(double seconds) {
   return file;
 }
 
-void WriteFileBytes(const std::filesystem::path &path, const std::string &bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-} // namespace music_test
+} // namespace support

@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+namespace support {
+
 // A baseline JPEG of `width` x `height`: the left half red, the right half blue.
 std::vector<std::uint8_t> RedBluePicture(int width, int height);
 // A progressive JPEG of 16 x 16 pixels whose frame header claims `width` x `height`.
 std::vector<std::uint8_t> ProgressiveClaimingSize(int width, int height);
+
+} // namespace support
