@@ -97,9 +97,9 @@ TEST(TJPEGImage, MissingFileRaisesTheFileOpenError) {
 // before any buffer of the claimed size is filled.
 TEST(TJPEGImage, PictureClaimingAHugeSizeIsRefusedWithinBoundedMemory) {
   for (auto [width, height] : {std::pair{30000, 30000}, {65500, 65500}, {16000, 16000}}) {
-    LoadCost cost = LoadInChild(ProgressiveClaimingSize(width, height));
+    LoadCost cost = LoadInChild(support::ProgressiveClaimingSize(width, height));
     EXPECT_EQ(cost.exitCode, 0) << width << " x " << height;
     EXPECT_LT(cost.extraKiB, 64 * 1024) << width << " x " << height;
   }
-  EXPECT_EQ(LoadInChild(ProgressiveClaimingSize(16, 16)).exitCode, 1);
+  EXPECT_EQ(LoadInChild(support::ProgressiveClaimingSize(16, 16)).exitCode, 1);
 }
