@@ -132,8 +132,8 @@ TEST_F(TextureLoadingTest, DamagedHeadersAreRefusedBeforeTheTextureIsSized) {
 TEST_F(TextureLoadingTest, BitCountsOutsideTheLoadersRangeAreReportedByIt) {
   Load({zqoDebugMessage});
   for (std::uint16_t bitCount : {1, 4, 40}) {
-    Bytes bmp = BuildBmp(Picture(2, 2));
-    PutLittleEndian(bmp, 28, bitCount, 2);
+    support::Bytes bmp = support::BuildBmp(Picture(2, 2));
+    support::PutLittleEndian(bmp, 28, bitCount, 2);
     auto texture = NewTexture();
     texture->LoadFromFile(WriteFile("depth.bmp", bmp), "");
     EXPECT_EQ(texture->Width, 2u) << bitCount;
