@@ -1,31 +1,68 @@
 #!/usr/bin/env bash
-# The running saver as a process: "/s" under Xvfb for a while, its user plus system CPU time
-# over wall time as a share of one core, its peak memory (maximum resident set), and the
-# start-up from process start to the first presented frame (median of several starts).
+# The running saver as a process: "/s" under Xvfb, its peak memory (maximum resident set), the
+# start-up from process start to the first presented frame (median of several starts), and its
+# CPU with the X server's share: user plus system time over wall time as a share of one core,
+# the saver's own, the server's over the same window, and the two together. A comparable X
+# screen-saver hack runs on the same kind of server, its runs interleaved with the saver's, as
+# the anchor.
 #
-#   saver_process.sh [DIST_DIR] [SECONDS] [STARTS]
-# Needs Xvfb (xvfb-run); the screen is 1024 x 768 unless SAYLOOM_BENCH_SCREEN says otherwise.
+#   saver_process.sh [DIST_DIR] [SECONDS] [STARTS] [RUNS]
+# Needs Xvfb; the screen is 1024 x 768 unless SAYLOOM_BENCH_SCREEN says otherwise; the hack is
+# xscreensaver's galaxy on the root window unless SAYLOOM_BENCH_HACK names another command.
+# Each run gets a server of its own; its CPU is counted from 2 s on, once the frames run.
 # The start-up is taken from just before the program is started to the moment it reports its
 # first presented frame (SAYLOOM_TRACE_STARTUP makes it print that on standard error).
 set -euo pipefail
 dist="${1:-build/dist}"
 seconds="${2:-20}"
 starts="${3:-7}"
+runs="${4:-3}"
 screen="${SAYLOOM_BENCH_SCREEN:-1024x768x24}"
+hack="${SAYLOOM_BENCH_HACK:-/usr/libexec/xscreensaver/galaxy -root}"
 saver="$(cd "$dist" && pwd)/ルミナーレ.scr"
 [ -x "$saver" ] || { echo "saver_process: no saver at $saver" >&2; exit 2; }
+[ -x "${hack%% *}" ] || { echo "saver_process: no hack at ${hack%% *}" >&2; exit 2; }
 
-measure() {
-  local saver="$1" seconds="$2" starts="$3"
-  local windows ticks
-  windows="$(mktemp -d)"
-  trap 'rm -rf "$windows"' RETURN
-  export WINDIR="$windows/Windows" SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb
-  export SAYLOOM_MESSAGE_LOG="$windows/messages.log"
-  mkdir -p "$WINDIR"
-  ticks="$(getconf CLK_TCK)"
+windows="$(mktemp -d)"
+server=""
+cleanup() {
+  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  rm -rf "$windows"
+}
+trap cleanup EXIT
+export WINDIR="$windows/Windows" SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb
+export SAYLOOM_MESSAGE_LOG="$windows/messages.log"
+mkdir -p "$WINDIR"
+ticks="$(getconf CLK_TCK)"
 
-  local startups=()
+# A private Xvfb of the bench's screen: its pid in $server, its display in $DISPLAY.
+start_server() {
+  local number="$windows/display"
+  rm -f "$number"
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$number" 2>/dev/null &
+  server=$!
+  for ((wait = 0; wait < 200; wait++)); do
+    [ -s "$number" ] && break
+    sleep 0.05
+  done
+  [ -s "$number" ] || { echo "saver_process: Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$(head -n1 "$number")"
+}
+
+stop_server() {
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+  server=""
+}
+
+# User plus system CPU ticks of a process and its threads.
+cpu_of() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+median_of() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+
+startups=()
+measure_startups() {
+  start_server
   for ((i = 0; i < starts; i++)); do
     local before trace pid line
     trace="$windows/trace.$i"
@@ -39,44 +76,66 @@ measure() {
     done
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    [ -n "$line" ] || { echo "saver_process: no frame was presented" >&2; return 1; }
-    startups+=($(( ($(awk '{print $5}' <<<"$line") - before) / 1000 )))
+    [ -n "$line" ] || { echo "saver_process: no frame was presented" >&2; exit 1; }
+    startups+=($((($(awk '{print $5}' <<<"$line") - before) / 1000)))
   done
-  local median
-  median="$(printf '%s\n' "${startups[@]}" | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}')"
+  stop_server
+}
 
-  local pid started cpu ended hwm
+# One run of a program on a server of its own: prints the program's and the server's CPU once
+# running, as per-mille of one core, then the program's CPU over the whole run and its peak
+# memory in KiB.
+measure_run() {
+  start_server
+  local started pid settled served settledAt cpu serverCpu ended hwm
   started="$(date +%s%6N)"
-  "$saver" /s 2>/dev/null &
+  "$@" 2>/dev/null &
   pid=$!
-  # The running share leaves out the start-up: from 2 s on, once the frames run.
   sleep 2
-  local settled settledAt
-  settled="$(awk '{print $14 + $15}' "/proc/$pid/stat")"
+  settled="$(cpu_of "$pid")"
+  served="$(cpu_of "$server")"
   settledAt="$(date +%s%6N)"
   sleep "$((seconds - 2))"
-  cpu="$(awk '{print $14 + $15}' "/proc/$pid/stat")"
+  cpu="$(cpu_of "$pid")"
+  serverCpu="$(cpu_of "$server")"
   ended="$(date +%s%6N)"
   hwm="$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")"
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-
-  awk -v cpu="$cpu" -v ticks="$ticks" -v wall="$((ended - started))" -v seconds="$seconds" \
-    -v running="$((cpu - settled))" -v runningWall="$((ended - settledAt))" \
-    -v median="$median" -v all="${startups[*]}" -v hwm="$hwm" -v screen="$SCREEN" 'BEGIN {
-    printf "screen %s\n", screen
-    printf "CPU over %d s of /s: %.1f %% of one core (user + system %.2f s)\n", \
-      seconds, 100 * cpu / ticks / (wall / 1e6), cpu / ticks
-    printf "CPU once running (from 2 s on): %.1f %% of one core\n", \
-      100 * running / ticks / (runningWall / 1e6)
-    printf "start-up to the first presented frame: median %d ms (runs: %s ms)\n", median, all
-    printf "peak memory (max RSS): %.1f MiB\n", hwm / 1024
+  stop_server
+  awk -v own="$((cpu - settled))" -v served="$((serverCpu - served))" -v cpu="$cpu" \
+    -v ticks="$ticks" -v wall="$((ended - settledAt))" -v whole="$((ended - started))" \
+    -v hwm="$hwm" 'BEGIN {
+    printf "%.1f %.1f %.1f %d\n", 1000 * own / ticks / (wall / 1e6),
+      1000 * served / ticks / (wall / 1e6), 1000 * cpu / ticks / (whole / 1e6), hwm
   }'
 }
 
-if [ "${SAYLOOM_BENCH_INNER:-}" = 1 ]; then
-  measure "$saver" "$seconds" "$starts"
-else
-  SAYLOOM_BENCH_INNER=1 SCREEN="$screen" exec xvfb-run -a -s "-screen 0 $screen" \
-    "$0" "$dist" "$seconds" "$starts"
-fi
+measure_startups
+saverRuns="$windows/saver.runs"
+hackRuns="$windows/hack.runs"
+for ((run = 0; run < runs; run++)); do
+  measure_run "$saver" /s >>"$saverRuns"
+  # shellcheck disable=SC2086 # the hack's command line is split into its words
+  measure_run $hack >>"$hackRuns"
+done
+
+# "min / median" of one column of a runs file, per-mille in, per cent out.
+min_median() {
+  awk -v c="$2" '{print $c}' "$1" | sort -n |
+    awk '{v[NR] = $1} END {printf "%5.1f / %5.1f %%", v[1] / 10, v[int((NR + 1) / 2)] / 10}'
+}
+
+share_line() {
+  awk '{print $1, $2, $1 + $2, $3, $4}' "$2" >"$2.sums"
+  echo "$1 own $(min_median "$2.sums" 1)   X server $(min_median "$2.sums" 2)   total $(min_median "$2.sums" 3)"
+}
+
+echo "screen $screen; $runs interleaved runs of $seconds s each, CPU from 2 s on as a share of one core, min / median:"
+share_line "saver" "$saverRuns"
+share_line "hack " "$hackRuns"
+echo "(the hack: $hack)"
+echo "saver's own CPU over the whole $seconds s run: $(min_median "$saverRuns" 3)"
+median="$(printf '%s\n' "${startups[@]}" | median_of)"
+echo "start-up to the first presented frame: median $median ms (runs: ${startups[*]} ms)"
+awk '{if ($4 > m) m = $4} END {printf "peak memory (max RSS): %.1f MiB\n", m / 1024}' "$saverRuns"
