@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -48,6 +49,9 @@ struct ServerScaledPicture::X11State {
   QSize mode;
   QSize placed;
   bool sent = false;
+  // The next frame goes whole: nothing is on the screen yet, the picture was placed anew, or
+  // the server asked for the window to be drawn again.
+  bool wholeDue = true;
 
   ~X11State() {
     NotedErrors errors;
@@ -93,6 +97,96 @@ struct ServerScaledPicture::X11State {
     attached = attached && !errors.Failed();
     return attached;
   }
+
+  std::uint8_t *ImageRow(int y) const {
+    return reinterpret_cast<std::uint8_t *>(image->data) +
+           static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
+  }
+
+  // Exposures since the last frame (the server lost what the window showed).
+  bool Exposed() {
+    bool exposed = false;
+    XEvent event;
+    while (XCheckWindowEvent(display, window, ExposureMask, &event))
+      exposed = true;
+    return exposed;
+  }
+
+  void CopyWhole(const std::uint8_t *pixels, int pitch) {
+    const auto rowBytes = static_cast<std::size_t>(mode.width()) * 4;
+    for (int y = 0; y < mode.height(); ++y)
+      std::memcpy(ImageRow(y), pixels + static_cast<std::ptrdiff_t>(y) * pitch, rowBytes);
+  }
+
+  // Copies the tiles of the frame that differ from the image (the frame the server holds) into
+  // it; the changed tiles of each row of tiles come back as runs. Rows that did not change at
+  // all are passed over in one comparison; a run is copied row by row in one piece.
+  std::vector<QRect> CopyChangedTiles(const std::uint8_t *pixels, int pitch) {
+    constexpr int kTile = 16;
+    constexpr std::size_t kTileBytes = kTile * 4;
+    const int columns = (mode.width() + kTile - 1) / kTile;
+    const auto rowBytes = static_cast<std::size_t>(mode.width()) * 4;
+    std::vector<QRect> runs;
+    std::vector<bool> changed(static_cast<std::size_t>(columns));
+    for (int top = 0; top < mode.height(); top += kTile) {
+      const int rows = std::min(kTile, mode.height() - top);
+      std::fill(changed.begin(), changed.end(), false);
+      for (int y = top; y < top + rows; ++y) {
+        const std::uint8_t *from = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
+        const std::uint8_t *held = ImageRow(y);
+        if (std::memcmp(from, held, rowBytes) == 0)
+          continue;
+        for (int column = 0; column < columns; ++column) {
+          const std::size_t at = column * kTileBytes;
+          changed[column] = changed[column] ||
+                            std::memcmp(from + at, held + at, std::min(kTileBytes, rowBytes - at));
+        }
+      }
+      for (int column = 0; column < columns;) {
+        if (!changed[column]) {
+          ++column;
+          continue;
+        }
+        const int first = column;
+        while (column < columns && changed[column])
+          ++column;
+        const QRect run(first * kTile, top, std::min(column * kTile, mode.width()) - first * kTile,
+                        rows);
+        for (int y = top; y < top + rows; ++y)
+          std::memcpy(ImageRow(y) + run.x() * 4,
+                      pixels + static_cast<std::ptrdiff_t>(y) * pitch + run.x() * 4,
+                      static_cast<std::size_t>(run.width()) * 4);
+        runs.push_back(run);
+      }
+    }
+    return runs;
+  }
+
+  // The window's pixels whose nearest picture pixels lie in `part` (a pixel more on each side,
+  // which draws the same again); composited at the same offset in picture and window, they come
+  // out exactly as in a composite of the whole window.
+  QRect PlacedPart(const QRect &part) const {
+    const auto scaled = [](int at, int from, int to) {
+      return static_cast<int>(static_cast<long long>(at) * to / from);
+    };
+    const int left = std::max(scaled(part.left(), mode.width(), placed.width()) - 1, 0);
+    const int top = std::max(scaled(part.top(), mode.height(), placed.height()) - 1, 0);
+    const int right = std::min(
+        scaled(part.left() + part.width() + 1, mode.width(), placed.width()) + 1, placed.width());
+    const int bottom =
+        std::min(scaled(part.top() + part.height() + 1, mode.height(), placed.height()) + 1,
+                 placed.height());
+    return QRect(left, top, right - left, bottom - top);
+  }
+
+  void Send(const QRect &part) {
+    XShmPutImage(display, pixmap, gc, image, part.x(), part.y(), part.x(), part.y(),
+                 static_cast<unsigned>(part.width()), static_cast<unsigned>(part.height()), False);
+    const QRect placedPart = PlacedPart(part);
+    XRenderComposite(display, PictOpSrc, source, None, target, placedPart.x(), placedPart.y(), 0, 0,
+                     placedPart.x(), placedPart.y(), static_cast<unsigned>(placedPart.width()),
+                     static_cast<unsigned>(placedPart.height()));
+  }
 };
 
 ServerScaledPicture::ServerScaledPicture(std::unique_ptr<X11State> state) : x_(std::move(state)) {}
@@ -121,8 +215,9 @@ std::unique_ptr<ServerScaledPicture> ServerScaledPicture::Create(WId parent, QSi
     return nullptr;
   XSetWindowAttributes set{};
   set.background_pixmap = None;
+  set.event_mask = ExposureMask;
   x->window = XCreateWindow(display, parent, 0, 0, 1, 1, 0, CopyFromParent, InputOutput,
-                            CopyFromParent, CWBackPixmap, &set);
+                            CopyFromParent, CWBackPixmap | CWEventMask, &set);
   x->pixmap = XCreatePixmap(display, x->window, static_cast<unsigned>(mode.width()),
                             static_cast<unsigned>(mode.height()), 24);
   x->gc = XCreateGC(display, x->pixmap, 0, nullptr);
@@ -152,27 +247,26 @@ void ServerScaledPicture::Place(const QRect &target) {
   transform.matrix[2][2] = XDoubleToFixed(1);
   XRenderSetPictureTransform(x_->display, x_->source, &transform);
   x_->placed = QSize(width, height);
+  x_->wholeDue = true;
   XFlush(x_->display);
 }
 
 void ServerScaledPicture::Show(const std::uint32_t *pixels, int pitch) {
-  // The server must have read the last frame out of the shared memory before it is rewritten.
+  // The server must have read the last frame out of the shared memory before it is compared and
+  // rewritten.
   if (x_->sent) {
     NotedErrors errors;
     XSync(x_->display, False);
   }
-  const auto rowBytes = static_cast<std::size_t>(x_->mode.width()) * 4;
-  for (int y = 0; y < x_->mode.height(); ++y)
-    std::memcpy(x_->image->data + static_cast<std::ptrdiff_t>(y) * x_->image->bytes_per_line,
-                reinterpret_cast<const std::uint8_t *>(pixels) +
-                    static_cast<std::ptrdiff_t>(y) * pitch,
-                rowBytes);
-  XShmPutImage(x_->display, x_->pixmap, x_->gc, x_->image, 0, 0, 0, 0,
-               static_cast<unsigned>(x_->mode.width()), static_cast<unsigned>(x_->mode.height()),
-               False);
-  XRenderComposite(x_->display, PictOpSrc, x_->source, None, x_->target, 0, 0, 0, 0, 0, 0,
-                   static_cast<unsigned>(x_->placed.width()),
-                   static_cast<unsigned>(x_->placed.height()));
+  const auto *bytes = reinterpret_cast<const std::uint8_t *>(pixels);
+  if (x_->Exposed() || x_->wholeDue) {
+    x_->CopyWhole(bytes, pitch);
+    x_->Send(QRect(QPoint(0, 0), x_->mode));
+    x_->wholeDue = false;
+  } else {
+    for (const QRect &run : x_->CopyChangedTiles(bytes, pitch))
+      x_->Send(run);
+  }
   XFlush(x_->display);
   x_->sent = true;
 }

@@ -147,6 +147,8 @@ WindowState ScreenSize() {
   return screen;
 }
 
+Window ScreenRoot() { return DefaultRootWindow(TestDisplay()); }
+
 std::vector<Window> ChildrenOf(Window window) {
   ::Window root = 0;
   ::Window parent = 0;

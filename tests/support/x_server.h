@@ -48,6 +48,8 @@ struct WindowState {
 };
 
 WindowState StateOf(Window window);
+// The server's root window: the whole screen.
+Window ScreenRoot();
 // The size of the server's screen.
 WindowState ScreenSize();
 std::vector<Window> ChildrenOf(Window window);

@@ -86,6 +86,12 @@ bool IsFireflyPixel(QRgb pixel) {
 } // namespace
 
 QImage RunSaver(int frames, unsigned seed) {
+  QImage last;
+  RunSaver(frames, seed, [&last](const QImage &picture) { last = picture; });
+  return last;
+}
+
+void RunSaver(int frames, unsigned seed, const std::function<void(const QImage &)> &eachFrame) {
   EmptyWindowsFolder windows;
   vcl::ApplicationScope scope;
   SeededRandom random(seed);
@@ -98,12 +104,11 @@ QImage RunSaver(int frames, unsigned seed) {
     clock.Advance(FramePeriodMs);
     bool done = true;
     form->ApplicationEvents1Idle(form, done);
+    eachFrame(BackBuffer(*form->ZQ));
   }
-  QImage picture = BackBuffer(*form->ZQ);
   form->Free();
   win32::SetSleepHook(nullptr);
   win32::SetTimeHook(nullptr);
-  return picture;
 }
 
 QImage Stretched(const QImage &frame, QSize size) {
@@ -140,9 +145,9 @@ QImage BrightestPart(const QImage &frame, QSize size, int zoom) {
 bool WriteBaselineJpeg(const QImage &picture, const std::string &fileName, int quality) {
   const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
   return jpeg_writer::WriteFile(
-      fileName, jpeg_writer::EncodeBaselineJpeg(rgb.width(), rgb.height(), rgb.constBits(),
-                                                static_cast<std::size_t>(rgb.bytesPerLine()),
-                                                quality));
+      fileName,
+      jpeg_writer::EncodeBaselineJpeg(rgb.width(), rgb.height(), rgb.constBits(),
+                                      static_cast<std::size_t>(rgb.bytesPerLine()), quality));
 }
 
 } // namespace saver_snapshot

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 
+#include <functional>
 #include <string>
 
 namespace saver_snapshot {
@@ -14,6 +15,9 @@ namespace saver_snapshot {
 // The saver's 800 x 600 picture after `frames` frames, or a null image when the saver could not
 // start. Needs a Qt platform (offscreen serves) and SayloomLumivaneSaverData beside the program.
 QImage RunSaver(int frames, unsigned seed);
+// The same run, handing each frame's picture to `eachFrame` as it is drawn (null images when
+// the saver could not start).
+void RunSaver(int frames, unsigned seed, const std::function<void(const QImage &)> &eachFrame);
 
 // The picture squeezed or stretched to `size` (the preview form stretches it back).
 QImage Stretched(const QImage &frame, QSize size);
