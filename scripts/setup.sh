@@ -15,6 +15,7 @@ PACKAGES=(
   libpixman-1-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils
+  xscreensaver-data
 )
 
 missing=()
