@@ -34,6 +34,21 @@ private:
   XErrorHandler previous_;
 };
 
+// Whether two pieces of a row differ: eight bytes at a time, so that a tile's row is a few
+// instructions the compiler can widen instead of a library call.
+bool Differ(const std::uint8_t *one, const std::uint8_t *other, std::size_t bytes) {
+  std::uint64_t difference = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= bytes; at += 8) {
+    std::uint64_t a;
+    std::uint64_t b;
+    std::memcpy(&a, one + at, 8);
+    std::memcpy(&b, other + at, 8);
+    difference |= a ^ b;
+  }
+  return difference != 0 || std::memcmp(one + at, other + at, bytes - at) != 0;
+}
+
 } // namespace
 
 struct ServerScaledPicture::X11State {
@@ -43,6 +58,9 @@ struct ServerScaledPicture::X11State {
   XImage *image = nullptr;
   bool attached = false;
   Pixmap pixmap = 0;
+  // The pixmap is the shared memory itself (the server reads the frame where it was written),
+  // or, where the server cannot do that, a copy the frame is put into.
+  bool pixmapShared = false;
   GC gc = nullptr;
   Picture source = 0;
   Picture target = 0;
@@ -98,6 +116,18 @@ struct ServerScaledPicture::X11State {
     return attached;
   }
 
+  Pixmap SharedPixmap() const {
+    int major = 0;
+    int minor = 0;
+    Bool pixmaps = False;
+    if (!XShmQueryVersion(display, &major, &minor, &pixmaps) || !pixmaps ||
+        XShmPixmapFormat(display) != ZPixmap)
+      return 0;
+    return XShmCreatePixmap(display, window, shm.shmaddr, const_cast<XShmSegmentInfo *>(&shm),
+                            static_cast<unsigned>(mode.width()),
+                            static_cast<unsigned>(mode.height()), 24);
+  }
+
   std::uint8_t *ImageRow(int y) const {
     return reinterpret_cast<std::uint8_t *>(image->data) +
            static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
@@ -138,8 +168,8 @@ struct ServerScaledPicture::X11State {
           continue;
         for (int column = 0; column < columns; ++column) {
           const std::size_t at = column * kTileBytes;
-          changed[column] = changed[column] ||
-                            std::memcmp(from + at, held + at, std::min(kTileBytes, rowBytes - at));
+          changed[column] =
+              changed[column] || Differ(from + at, held + at, std::min(kTileBytes, rowBytes - at));
         }
       }
       for (int column = 0; column < columns;) {
@@ -156,7 +186,15 @@ struct ServerScaledPicture::X11State {
           std::memcpy(ImageRow(y) + run.x() * 4,
                       pixels + static_cast<std::ptrdiff_t>(y) * pitch + run.x() * 4,
                       static_cast<std::size_t>(run.width()) * 4);
-        runs.push_back(run);
+        // A run right under one of the same columns lengthens it.
+        auto above = std::find_if(runs.begin(), runs.end(), [&run](const QRect &earlier) {
+          return earlier.x() == run.x() && earlier.width() == run.width() &&
+                 earlier.y() + earlier.height() == run.y();
+        });
+        if (above != runs.end())
+          above->setHeight(above->height() + run.height());
+        else
+          runs.push_back(run);
       }
     }
     return runs;
@@ -179,13 +217,26 @@ struct ServerScaledPicture::X11State {
     return QRect(left, top, right - left, bottom - top);
   }
 
-  void Send(const QRect &part) {
-    XShmPutImage(display, pixmap, gc, image, part.x(), part.y(), part.x(), part.y(),
-                 static_cast<unsigned>(part.width()), static_cast<unsigned>(part.height()), False);
-    const QRect placedPart = PlacedPart(part);
-    XRenderComposite(display, PictOpSrc, source, None, target, placedPart.x(), placedPart.y(), 0, 0,
-                     placedPart.x(), placedPart.y(), static_cast<unsigned>(placedPart.width()),
-                     static_cast<unsigned>(placedPart.height()));
+  // The parts go to the server, which composites the window's pixels over them in one go,
+  // clipped to them.
+  void Send(const std::vector<QRect> &parts) {
+    if (parts.empty())
+      return;
+    std::vector<XRectangle> clip;
+    for (const QRect &part : parts) {
+      if (!pixmapShared)
+        XShmPutImage(display, pixmap, gc, image, part.x(), part.y(), part.x(), part.y(),
+                     static_cast<unsigned>(part.width()), static_cast<unsigned>(part.height()),
+                     False);
+      const QRect placedPart = PlacedPart(part);
+      clip.push_back({static_cast<short>(placedPart.x()), static_cast<short>(placedPart.y()),
+                      static_cast<unsigned short>(placedPart.width()),
+                      static_cast<unsigned short>(placedPart.height())});
+    }
+    XRenderSetPictureClipRectangles(display, target, 0, 0, clip.data(),
+                                    static_cast<int>(clip.size()));
+    XRenderComposite(display, PictOpSrc, source, None, target, 0, 0, 0, 0, 0, 0,
+                     static_cast<unsigned>(placed.width()), static_cast<unsigned>(placed.height()));
   }
 };
 
@@ -218,8 +269,11 @@ std::unique_ptr<ServerScaledPicture> ServerScaledPicture::Create(WId parent, QSi
   set.event_mask = ExposureMask;
   x->window = XCreateWindow(display, parent, 0, 0, 1, 1, 0, CopyFromParent, InputOutput,
                             CopyFromParent, CWBackPixmap | CWEventMask, &set);
-  x->pixmap = XCreatePixmap(display, x->window, static_cast<unsigned>(mode.width()),
-                            static_cast<unsigned>(mode.height()), 24);
+  x->pixmap = x->SharedPixmap();
+  x->pixmapShared = x->pixmap != 0;
+  if (!x->pixmapShared)
+    x->pixmap = XCreatePixmap(display, x->window, static_cast<unsigned>(mode.width()),
+                              static_cast<unsigned>(mode.height()), 24);
   x->gc = XCreateGC(display, x->pixmap, 0, nullptr);
   x->source = XRenderCreatePicture(display, x->pixmap, format, 0, nullptr);
   x->target = XRenderCreatePicture(display, x->window, format, 0, nullptr);
@@ -261,11 +315,10 @@ void ServerScaledPicture::Show(const std::uint32_t *pixels, int pitch) {
   const auto *bytes = reinterpret_cast<const std::uint8_t *>(pixels);
   if (x_->Exposed() || x_->wholeDue) {
     x_->CopyWhole(bytes, pitch);
-    x_->Send(QRect(QPoint(0, 0), x_->mode));
+    x_->Send({QRect(QPoint(0, 0), x_->mode)});
     x_->wholeDue = false;
   } else {
-    for (const QRect &run : x_->CopyChangedTiles(bytes, pitch))
-      x_->Send(run);
+    x_->Send(x_->CopyChangedTiles(bytes, pitch));
   }
   XFlush(x_->display);
   x_->sent = true;
