@@ -1,13 +1,12 @@
 #include "device/debug_log.h"
 
 #include "platform/d3d9/d3d9.h"
-#include "platform/vcl/classes.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/sysutils.h"
+#include "platform/vcl/text_files.h"
 #include "platform/win32/kernel32.h"
 
 #include <cstdio>
-#include <memory>
 
 bool HaltOnError = true;
 bool DebugMessage = true;
@@ -61,16 +60,12 @@ AnsiString FormatLine(std::int32_t lineNumber, const AnsiString &message) {
 
 // The first line of a process recreates the file; later lines append to it, so it must still
 // be there.
-std::unique_ptr<TFileStream> OpenLog() {
-  try {
-    if (LogLineCount == 0)
-      return std::make_unique<TFileStream>(DebugLogPath(), fmCreate);
-    auto file = std::make_unique<TFileStream>(DebugLogPath(), fmOpenWrite);
-    file->Seek(0, soEnd);
-    return file;
-  } catch (const EStreamError &error) {
-    throw EInOutError(error.Message);
-  }
+void OpenLog(TextFile &log) {
+  AssignFile(log, DebugLogPath());
+  if (LogLineCount == 0)
+    Rewrite(log);
+  else
+    Append(log);
 }
 
 } // namespace
@@ -85,14 +80,13 @@ AnsiString DebugLogPath() {
 void DebugLog(const AnsiString &Msg) {
   if (!DebugMessage)
     return;
-  std::unique_ptr<TFileStream> file = OpenLog();
+  TextFile log;
+  OpenLog(log);
   ++LogLineCount;
-  AnsiString line = FormatLine(LogLineCount, Msg);
-  try {
-    file->WriteBuffer(line.data(), static_cast<std::int64_t>(line.size()));
-  } catch (const EStreamError &error) {
-    throw EInOutError(error.Message);
-  }
+  // The line is on disk when the call returns, or its failure is raised.
+  Write(log, FormatLine(LogLineCount, Msg));
+  Flush(log);
+  CloseFile(log);
 }
 
 void DetailLog(const AnsiString &Msg) {

@@ -120,5 +120,14 @@ TEST_F(DebugLogTest, DeletedLogFailsNextLineWithInOutError) {
   EXPECT_FALSE(LogExists());
 }
 
+// On a full disk neither the first line (which creates the file) nor a later one (which appends)
+// may vanish without a word; a failed write still uses up its line number.
+TEST_F(DebugLogTest, LinesThatCannotReachTheDiskRaiseInOutError) {
+  std::filesystem::create_symlink("/dev/full", folder / DebugLogFileName);
+  EXPECT_THROW(DebugLog("first"), EInOutError);
+  EXPECT_THROW(DebugLog("second"), EInOutError);
+  EXPECT_EQ(LogLineCount, 2);
+}
+
 } // namespace
 } // namespace device_test
