@@ -14,6 +14,7 @@ PACKAGES=(
   libsodium-dev
   libpixman-1-dev
   clang libclang-rt-14-dev
+  g++-aarch64-linux-gnu
   xvfb xauth xdotool x11-utils
   xscreensaver-data
 )
