@@ -15,8 +15,14 @@ namespace {
 
 // ---- Portable: one pixel at a time. These define what every other path must give.
 
-// Two channels at once, in the low bytes of the two 16-bit halves: x * y + 128 stays below 2^16,
-// and (t + (t >> 8)) >> 8 is (x * y + 127) / 255 for every product of two channels.
+// (t + (t >> 8)) >> 8 with t = x * y + 128 is Mul255(x, y) for every product of two channels,
+// in shifts and adds that run on vectors where a division does not.
+std::uint32_t ChannelProduct(std::uint32_t x, std::uint32_t y) {
+  std::uint32_t t = x * y + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
+// Two channels at once, in the low bytes of the two 16-bit halves: x * y + 128 stays below 2^16.
 std::uint32_t Mul255Pairs(std::uint32_t pairs, std::uint32_t factor) {
   std::uint32_t t = pairs * factor + 0x00800080u;
   return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
@@ -27,16 +33,17 @@ std::uint32_t ScalePixel(std::uint32_t p, std::uint32_t factor) {
   return Mul255Pairs(p & 0x00FF00FFu, factor) | Mul255Pairs((p >> 8) & 0x00FF00FFu, factor) << 8;
 }
 
-std::uint32_t ModulatePixel(std::uint32_t t, std::uint32_t c) {
+// Inlined into every loop, so that the loops run on vectors.
+[[gnu::always_inline]] inline std::uint32_t ModulatePixel(std::uint32_t t, std::uint32_t c) {
   std::uint32_t result = 0;
   for (int shift = 0; shift < 32; shift += 8)
-    result |= Mul255((t >> shift) & 0xFF, (c >> shift) & 0xFF) << shift;
+    result |= ChannelProduct((t >> shift) & 0xFF, (c >> shift) & 0xFF) << shift;
   return result;
 }
 
 // No channel of the sum passes 255 (x * a rounds to at most a, and y * (255 - a) to at most
 // 255 - a), so the channels add without carrying into each other.
-std::uint32_t OverPixel(std::uint32_t s, std::uint32_t d) {
+[[gnu::always_inline]] inline std::uint32_t OverPixel(std::uint32_t s, std::uint32_t d) {
   std::uint32_t a = s >> 24;
   return ScalePixel(s, a) + ScalePixel(d, 255 - a);
 }
@@ -47,31 +54,26 @@ void ModulateConstantPortable(const std::uint32_t *tex, std::uint32_t color, int
     out[i] = ModulatePixel(tex[i], color);
 }
 
-// A transparent source leaves the destination as it is and an opaque one replaces it, exactly
-// as the arithmetic would.
+// No pixel is skipped: the arithmetic leaves the destination as it is under a transparent source
+// and replaces it under an opaque one, and a loop without branches runs on vectors.
 void BlendOverPortable(std::uint32_t *dst, const std::uint32_t *src, int n) {
-  for (int i = 0; i < n; ++i) {
-    std::uint32_t alpha = src[i] >> 24;
-    if (alpha == 255)
-      dst[i] = src[i];
-    else if (alpha != 0)
-      dst[i] = OverPixel(src[i], dst[i]);
-  }
+  for (int i = 0; i < n; ++i)
+    dst[i] = OverPixel(src[i], dst[i]);
 }
 
-// Under a colour whose red, green and blue are white only the alpha changes.
 void ModulateOverPortable(std::uint32_t *dst, const std::uint32_t *tex, std::uint32_t color,
                           int n) {
-  bool whiteRgb = (color & 0x00FFFFFF) == 0x00FFFFFF;
-  std::uint32_t colorAlpha = color >> 24;
-  for (int i = 0; i < n; ++i) {
-    std::uint32_t t = tex[i];
-    if (t >> 24 == 0)
-      continue;
-    std::uint32_t s =
-        whiteRgb ? (t & 0x00FFFFFF) | Mul255(t >> 24, colorAlpha) << 24 : ModulatePixel(t, color);
-    dst[i] = OverPixel(s, dst[i]);
+  if ((color & 0x00FFFFFF) == 0x00FFFFFF) {
+    // Under a colour whose red, green and blue are white only the alpha changes.
+    std::uint32_t alpha = color >> 24;
+    for (int i = 0; i < n; ++i) {
+      std::uint32_t t = tex[i];
+      dst[i] = OverPixel((t & 0x00FFFFFF) | ChannelProduct(t >> 24, alpha) << 24, dst[i]);
+    }
+    return;
   }
+  for (int i = 0; i < n; ++i)
+    dst[i] = OverPixel(ModulatePixel(tex[i], color), dst[i]);
 }
 
 void FillPortable(std::uint32_t *dst, std::uint32_t value, int n) { std::fill_n(dst, n, value); }
