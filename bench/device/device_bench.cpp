@@ -4,6 +4,7 @@
 #include "device/zq_vexel.h"
 #include "platform/vcl/forms.h"
 #include "tests/support/bmp_builder.h"
+#include "tests/support/vexel_form.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,17 +37,11 @@ BENCHMARK(BM_LoadBackgroundPicture);
 
 // A device component on a form, with the saver's debug options, for the texture benchmarks.
 struct Device {
-  Device() : form(new TForm(nullptr)) {
-    form->SetClientWidth(64);
-    form->SetClientHeight(64);
-    vexel = new TZQVexel(form);
-    vexel->DebugOption = {zqoHaltOnError, zqoDebugMessage};
-    vexel->Loaded();
-  }
-  ~Device() { form->Free(); }
+  Device() : made(support::MakeVexelForm(64, 64, {zqoHaltOnError, zqoDebugMessage})) {}
+  ~Device() { made.form->Free(); }
   vcl::ApplicationScope application;
-  TForm *form;
-  TZQVexel *vexel;
+  support::VexelForm made;
+  TZQVexel *vexel = made.vexel;
 };
 
 void BM_FillNewTexture(benchmark::State &state) {

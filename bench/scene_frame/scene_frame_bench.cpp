@@ -9,6 +9,7 @@
 #include "platform/d3d9/pixel_kernels.h"
 #include "platform/vcl/forms.h"
 #include "scene/scene.h"
+#include "tests/support/vexel_form.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,12 +30,9 @@ constexpr std::int32_t AlphaBlend = 2;
 class SceneFrame {
 public:
   SceneFrame() {
-    Form = new TForm(nullptr);
-    Form->SetClientWidth(bench::ScreenWidth);
-    Form->SetClientHeight(bench::ScreenHeight);
-    Vexel = new TZQVexel(Form);
-    Vexel->DebugOption = {};
-    Vexel->Loaded();
+    const support::VexelForm made = support::MakeVexelForm(bench::ScreenWidth, bench::ScreenHeight);
+    Form = made.form;
+    Vexel = made.vexel;
     Scene = std::make_unique<TPVScene>(Vexel, "");
     for (int i = 0; i < static_cast<int>(bench::Picture::Count); ++i)
       Textures[i] = MakeTexture(static_cast<bench::Picture>(i));

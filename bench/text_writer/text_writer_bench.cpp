@@ -5,6 +5,7 @@
 #include "device/zq_vexel.h"
 #include "platform/vcl/forms.h"
 #include "scene/text_writer.h"
+#include "tests/support/vexel_form.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,12 +17,9 @@ namespace {
 class AnswerLine {
 public:
   AnswerLine() {
-    Form = new TForm(nullptr);
-    Form->SetClientWidth(800);
-    Form->SetClientHeight(600);
-    Vexel = new TZQVexel(Form);
-    Vexel->DebugOption = {};
-    Vexel->Loaded();
+    const support::VexelForm made = support::MakeVexelForm(800, 600);
+    Form = made.form;
+    Vexel = made.vexel;
     Writer = std::make_unique<TPVTextWriter>(Vexel, D3DFMT_A8R8G8B8, 16);
     TFont *Font = Writer->GetFont();
     Font->SetName(win32::Utf8ToCp932("ＭＳ 明朝"));

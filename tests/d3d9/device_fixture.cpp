@@ -4,15 +4,21 @@
 
 namespace d3d9_test {
 
-DeviceFixture::DeviceFixture(UINT width, UINT height, bool depth) : width(width), height(height) {
-  d3d = Direct3DCreate9(D3D_SDK_VERSION);
+D3DPRESENT_PARAMETERS WindowedParameters(UINT width, UINT height, D3DFORMAT depth) {
+  D3DPRESENT_PARAMETERS parameters{};
   parameters.BackBufferWidth = width;
   parameters.BackBufferHeight = height;
   parameters.BackBufferFormat = D3DFMT_A8R8G8B8;
   parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
   parameters.Windowed = TRUE;
-  parameters.EnableAutoDepthStencil = depth ? TRUE : FALSE;
-  parameters.AutoDepthStencilFormat = depth ? D3DFMT_D24X8 : D3DFMT_UNKNOWN;
+  parameters.EnableAutoDepthStencil = depth != D3DFMT_UNKNOWN;
+  parameters.AutoDepthStencilFormat = depth;
+  return parameters;
+}
+
+DeviceFixture::DeviceFixture(UINT width, UINT height, bool depth) : width(width), height(height) {
+  d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  parameters = WindowedParameters(width, height, depth ? D3DFMT_D24X8 : D3DFMT_UNKNOWN);
   if (d3d)
     d3d->CreateDevice(0, D3DDEVTYPE_HAL, 0, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters,
                       &device);

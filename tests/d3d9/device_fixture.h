@@ -20,6 +20,10 @@ struct SpriteVertex {
 };
 constexpr DWORD kSpriteFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1;
 
+// A windowed A8R8G8B8 back buffer of the given size, with a depth buffer of `depth` unless it is
+// D3DFMT_UNKNOWN.
+D3DPRESENT_PARAMETERS WindowedParameters(UINT width, UINT height, D3DFORMAT depth = D3DFMT_UNKNOWN);
+
 // Owns a Direct3D object and a windowed device drawing into a back buffer of the given size,
 // inside a scene; when it goes it also puts the adapter settings back to their defaults.
 class DeviceFixture {

@@ -10,14 +10,7 @@ using d3d9_test::DeviceFixture;
 // The counts that the device layer checks after every release.
 TEST(Device, CountsReferencesExactly) {
   IDirect3D9 *d3d = Direct3DCreate9(31);
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = 64;
-  p.BackBufferHeight = 48;
-  p.BackBufferFormat = D3DFMT_A8R8G8B8;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.Windowed = TRUE;
-  p.EnableAutoDepthStencil = TRUE;
-  p.AutoDepthStencilFormat = D3DFMT_D16;
+  D3DPRESENT_PARAMETERS p = d3d9_test::WindowedParameters(64, 48, D3DFMT_D16);
   IDirect3DDevice9 *device = nullptr;
   ASSERT_EQ(
       d3d->CreateDevice(0, D3DDEVTYPE_HAL, 0, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device),

@@ -9,6 +9,7 @@
 #include "scene/frame.h"
 #include "scene/rendering_queue.h"
 #include "scene/scene.h"
+#include "tests/support/vexel_form.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +25,9 @@ protected:
     AppScope = std::make_unique<vcl::ApplicationScope>();
     d3d9::ResetAdapterSettings();
     ConfigureAdapter(d3d9::Settings());
-    Form = new TForm(nullptr);
-    Form->SetClientWidth(800);
-    Form->SetClientHeight(600);
-    Vexel = new TZQVexel(Form);
-    Vexel->DebugOption = {};
-    Vexel->Loaded();
+    const support::VexelForm made = support::MakeVexelForm(800, 600);
+    Form = made.form;
+    Vexel = made.vexel;
     ASSERT_NE(Vexel->Device, nullptr);
     Scene = std::make_unique<TPVScene>(Vexel, "");
   }
