@@ -2,9 +2,8 @@
 
 #include "platform/d3d9/adapter_settings.h"
 #include "platform/vcl/forms.h"
+#include "tests/support/files.h"
 
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace device_test {
@@ -38,12 +37,7 @@ void DeviceTest::SetOptions(bool haltOnError, bool debugMessage, bool detailedLo
 
 bool DeviceTest::LogExists() const { return std::filesystem::exists(folder / DebugLogFileName); }
 
-std::string DeviceTest::LogBytes() const {
-  std::ifstream file(folder / DebugLogFileName, std::ios::binary);
-  std::stringstream contents;
-  contents << file.rdbuf();
-  return contents.str();
-}
+std::string DeviceTest::LogBytes() const { return support::ReadFile(folder / DebugLogFileName); }
 
 std::vector<std::string> DeviceTest::LogMessages() const {
   std::vector<std::string> messages;

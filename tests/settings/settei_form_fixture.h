@@ -8,13 +8,12 @@
 #include "platform/win32/shell32.h"
 #include "settings/settei_form.h"
 #include "settings/user_data_files.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 class SetteiFormTest : public testing::Test {
@@ -70,10 +69,7 @@ protected:
   }
 
   std::string ReadFile(const AnsiString &name) const {
-    std::ifstream file(FileSystemPath(DataFile(name)), std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
+    return support::ReadFile(FileSystemPath(DataFile(name)));
   }
 
   // Settei.ini from UTF-8 text, Font.dat with `style`: the two files the dialog reads together.
@@ -93,12 +89,7 @@ protected:
     return TIniFile(DataFile(SetteiFileName)).ReadString(key.Section, key.Ident, "(none)");
   }
 
-  std::string Log(const char *name) const {
-    std::ifstream file(home_ / name);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-  }
+  std::string Log(const char *name) const { return support::ReadFile(home_ / name); }
   std::string Messages() const { return Log("messages.log"); }
 
   static AnsiString Cp932(const char *utf8) { return win32::Utf8ToCp932(utf8); }

@@ -1,5 +1,6 @@
 #include "settei_form_fixture.h"
 
+#include <fstream>
 #include <set>
 
 namespace {

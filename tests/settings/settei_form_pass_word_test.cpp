@@ -1,11 +1,14 @@
 #include "settei_form_fixture.h"
 
 #include "settings/pass_word_record.h"
+#include "tests/support/files.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QWidget>
 #include <QWindow>
+
+#include <fstream>
 
 namespace {
 
@@ -141,10 +144,7 @@ protected:
   }
 
   std::string EditorArguments() const {
-    std::ifstream file(home_ / "Win dows" / "arguments");
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
+    return support::ReadFile(home_ / "Win dows" / "arguments");
   }
 
   struct LockSeen {

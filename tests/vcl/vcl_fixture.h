@@ -3,13 +3,12 @@
 
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/forms.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 class VclTest : public ::testing::Test {
@@ -26,12 +25,7 @@ protected:
   }
 
   // The logged boxes, as UTF-8: one line per box, caption, tab, text.
-  std::string Messages() const {
-    std::ifstream file(log_);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-  }
+  std::string Messages() const { return support::ReadFile(log_); }
 
   std::filesystem::path log_;
   vcl::ApplicationScope scope_;

@@ -1,12 +1,12 @@
 #include "platform/win32/kernel32_files.h"
 
 #include "platform/win32/cp932.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -28,12 +28,7 @@ protected:
   void Write(const char *utf8, const std::string &content) const {
     std::ofstream(folder_ / utf8, std::ios::binary) << content;
   }
-  std::string Read(const char *utf8) const {
-    std::ifstream file(folder_ / utf8, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-  }
+  std::string Read(const char *utf8) const { return support::ReadFile(folder_ / utf8); }
 
   fs::path folder_;
 };

@@ -1,12 +1,12 @@
 #include "platform/win32/kernel32_process.h"
 
 #include "platform/win32/cp932.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -67,9 +67,7 @@ TEST_F(ProcessTest, StartsTheProgramWithItsArgumentsAndReportsItsEnd) {
   EXPECT_EQ(code, 3u);
   EXPECT_TRUE(CloseHandle(process.hThread));
   EXPECT_TRUE(CloseHandle(process.hProcess));
-  std::stringstream out;
-  out << std::ifstream(folder_ / "out").rdbuf();
-  EXPECT_EQ(out.str(), (folder_ / "a file.txt").string() + "|$HOME;x|");
+  EXPECT_EQ(support::ReadFile(folder_ / "out"), (folder_ / "a file.txt").string() + "|$HOME;x|");
 }
 
 TEST_F(ProcessTest, ProgramThatCannotStartFails) {

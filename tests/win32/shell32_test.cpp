@@ -1,13 +1,13 @@
 #include "platform/win32/shell32.h"
 
 #include "platform/win32/cp932.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -28,12 +28,7 @@ protected:
     fs::remove_all(folder_);
   }
 
-  std::string Log() const {
-    std::ifstream file(folder_ / "shell.log", std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-  }
+  std::string Log() const { return support::ReadFile(folder_ / "shell.log"); }
 
   static std::intptr_t Code(HINSTANCE result) { return reinterpret_cast<std::intptr_t>(result); }
 
