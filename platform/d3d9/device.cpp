@@ -309,8 +309,15 @@ HRESULT Device::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR c
                          LONG(viewport_.Y + viewport_.Height)},
                         {0, 0, LONG(target.width()), LONG(target.height())});
   auto clear = [&](const RECT &part) {
-    if (flags & D3DCLEAR_TARGET)
+    // A clear of the whole target waits for the draws that follow (see ColorBuffer).
+    const bool whole = part.left == 0 && part.top == 0 && part.right == LONG(target.width()) &&
+                       part.bottom == LONG(target.height());
+    if ((flags & D3DCLEAR_TARGET) && whole)
+      target.ClearLater(color);
+    else if (flags & D3DCLEAR_TARGET) {
+      target.Settle();
       FillColor(target.Target(), part, color);
+    }
     if (flags & D3DCLEAR_ZBUFFER)
       FillDepth({depthStencil_->depth.data(), int(target.width())}, part,
                 std::clamp(z, 0.0f, 1.0f));

@@ -98,10 +98,20 @@ public:
   UINT height() const { return height_; }
   D3DFORMAT format() const { return format_; }
   int pitch() const { return pitch_; }
-  std::uint8_t *bits() { return bits_.data(); }
+  // The pixels, with any put-off clear carried out.
+  std::uint8_t *bits() {
+    Settle();
+    return bits_.data();
+  }
   std::size_t byteSize() const { return bits_.size(); }
   TextureView View() const;
+  // The pixels as the rasterizer's target, a put-off clear still to be done by its rows.
   ColorBuffer Target();
+  // Clears the whole store to `color` when its rows are next drawn or read (a render target's
+  // clear that a blend over the whole target may take in its stride).
+  void ClearLater(std::uint32_t color);
+  // Carries out a put-off clear where rows still wait for it.
+  void Settle();
   HRESULT Lock(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags);
   HRESULT Unlock();
 
@@ -115,6 +125,9 @@ private:
   int pitch_;
   std::vector<std::uint8_t> bits_;
   std::vector<std::uint32_t> decoded_;
+  std::vector<std::uint8_t> rowsToClear_;
+  std::uint32_t clearColor_ = 0;
+  bool clearDue_ = false;
   bool locked_ = false;
   bool lockWrites_ = false;
   RECT lockArea_;

@@ -61,25 +61,37 @@ void BlendOverPortable(std::uint32_t *dst, const std::uint32_t *src, int n) {
     dst[i] = OverPixel(src[i], dst[i]);
 }
 
-void ModulateOverPortable(std::uint32_t *dst, const std::uint32_t *tex, std::uint32_t color,
-                          int n) {
+// The loop of modulateOver and modulateOnto; `under(i)` is what lies under pixel i. Under a
+// colour whose red, green and blue are white only the alpha changes.
+template <typename Under>
+[[gnu::always_inline]] inline void ModulateOverRun(std::uint32_t *out, const std::uint32_t *tex,
+                                                   std::uint32_t color, int n, Under under) {
   if ((color & 0x00FFFFFF) == 0x00FFFFFF) {
-    // Under a colour whose red, green and blue are white only the alpha changes.
     std::uint32_t alpha = color >> 24;
     for (int i = 0; i < n; ++i) {
       std::uint32_t t = tex[i];
-      dst[i] = OverPixel((t & 0x00FFFFFF) | ChannelProduct(t >> 24, alpha) << 24, dst[i]);
+      out[i] = OverPixel((t & 0x00FFFFFF) | ChannelProduct(t >> 24, alpha) << 24, under(i));
     }
     return;
   }
   for (int i = 0; i < n; ++i)
-    dst[i] = OverPixel(ModulatePixel(tex[i], color), dst[i]);
+    out[i] = OverPixel(ModulatePixel(tex[i], color), under(i));
+}
+
+void ModulateOverPortable(std::uint32_t *dst, const std::uint32_t *tex, std::uint32_t color,
+                          int n) {
+  ModulateOverRun(dst, tex, color, n, [dst](int i) { return dst[i]; });
+}
+
+void ModulateOntoPortable(std::uint32_t *out, const std::uint32_t *tex, std::uint32_t color,
+                          std::uint32_t under, int n) {
+  ModulateOverRun(out, tex, color, n, [under](int) { return under; });
 }
 
 void FillPortable(std::uint32_t *dst, std::uint32_t value, int n) { std::fill_n(dst, n, value); }
 
-const PixelKernels kPortable = {"portable", ModulateConstantPortable, BlendOverPortable,
-                                ModulateOverPortable, FillPortable};
+const PixelKernels kPortable = {"portable",           ModulateConstantPortable, BlendOverPortable,
+                                ModulateOverPortable, ModulateOntoPortable,     FillPortable};
 
 #ifdef D3D9_SSE2_KERNELS
 // ---- SSE2: four pixels, as eight 16-bit lanes per half.
@@ -114,8 +126,11 @@ void ModulateConstantSse2(const std::uint32_t *tex, std::uint32_t color, int n,
   ModulateConstantPortable(tex + i, color, n - i, out + i);
 }
 
-template <bool Modulate>
-void OverSse2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color, int n) {
+// With Onto the destination is `under` throughout and is written, never read.
+template <bool Modulate, bool Onto = false>
+void OverSse2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color, int n,
+              std::uint32_t under = 0) {
+  __m128i held = _mm_set1_epi32(int(under));
   __m128i zero = _mm_setzero_si128();
   __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
   __m128i c = _mm_unpacklo_epi8(_mm_set1_epi32(int(color)), zero);
@@ -123,24 +138,31 @@ void OverSse2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color,
   __m128i colorAlpha = _mm_set1_epi32(int(color & 0xFF000000u));
   __m128i a = _mm_set1_epi16(short(color >> 24));
   __m128i inverse = _mm_set1_epi16(short(255 - (color >> 24)));
+  // Onto, the destination's share of an opaque texel under a white colour is the same for all.
+  __m128i heldUnder = Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(held, zero), inverse));
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
     __m128i alpha = _mm_and_si128(s, alphaMask);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF)
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) {
+      if (Onto)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), held);
       continue;
+    }
     if (!Modulate && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) {
       _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), s);
       continue;
     }
-    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + i));
+    __m128i d = Onto ? held : _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + i));
     if (Modulate && whiteRgb && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) {
       // Opaque texels under a white colour: the colour's alpha is every pixel's alpha.
       s = _mm_or_si128(_mm_andnot_si128(alphaMask, s), colorAlpha);
-      __m128i lo = _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), a)),
-                                 Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), inverse)));
-      __m128i hi = _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), a)),
-                                 Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), inverse)));
+      __m128i lo = _mm_add_epi16(
+          Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), a)),
+          Onto ? heldUnder : Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), inverse)));
+      __m128i hi = _mm_add_epi16(
+          Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), a)),
+          Onto ? heldUnder : Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), inverse)));
       _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_packus_epi16(lo, hi));
       continue;
     }
@@ -153,7 +175,9 @@ void OverSse2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color,
     __m128i hi = Over16(sHi, _mm_unpackhi_epi8(d, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_packus_epi16(lo, hi));
   }
-  if (Modulate)
+  if (Onto)
+    ModulateOntoPortable(dst + i, src + i, color, under, n - i);
+  else if (Modulate)
     ModulateOverPortable(dst + i, src + i, color, n - i);
   else
     BlendOverPortable(dst + i, src + i, n - i);
@@ -167,6 +191,11 @@ void ModulateOverSse2(std::uint32_t *dst, const std::uint32_t *tex, std::uint32_
   OverSse2<true>(dst, tex, color, n);
 }
 
+void ModulateOntoSse2(std::uint32_t *out, const std::uint32_t *tex, std::uint32_t color,
+                      std::uint32_t under, int n) {
+  OverSse2<true, true>(out, tex, color, n, under);
+}
+
 void FillSse2(std::uint32_t *dst, std::uint32_t value, int n) {
   __m128i v = _mm_set1_epi32(int(value));
   int i = 0;
@@ -175,8 +204,8 @@ void FillSse2(std::uint32_t *dst, std::uint32_t value, int n) {
   FillPortable(dst + i, value, n - i);
 }
 
-const PixelKernels kSse2 = {"sse2", ModulateConstantSse2, BlendOverSse2, ModulateOverSse2,
-                            FillSse2};
+const PixelKernels kSse2 = {"sse2",           ModulateConstantSse2, BlendOverSse2,
+                            ModulateOverSse2, ModulateOntoSse2,     FillSse2};
 #endif
 
 #ifdef D3D9_AVX2_KERNELS
@@ -213,8 +242,11 @@ D3D9_AVX2 void ModulateConstantAvx2(const std::uint32_t *tex, std::uint32_t colo
   ModulateConstantPortable(tex + i, color, n - i, out + i);
 }
 
-template <bool Modulate>
-D3D9_AVX2 void OverAvx2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color, int n) {
+// With Onto the destination is `under` throughout and is written, never read.
+template <bool Modulate, bool Onto = false>
+D3D9_AVX2 void OverAvx2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color, int n,
+                        std::uint32_t under = 0) {
+  __m256i held = _mm256_set1_epi32(int(under));
   __m256i zero = _mm256_setzero_si256();
   __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
   __m256i c = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(color)), zero);
@@ -222,25 +254,30 @@ D3D9_AVX2 void OverAvx2(std::uint32_t *dst, const std::uint32_t *src, std::uint3
   __m256i colorAlpha = _mm256_set1_epi32(int(color & 0xFF000000u));
   __m256i a = _mm256_set1_epi16(short(color >> 24));
   __m256i inverse = _mm256_set1_epi16(short(255 - (color >> 24)));
+  // Onto, the destination's share of an opaque texel under a white colour is the same for all.
+  __m256i heldUnder = Div255x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(held, zero), inverse));
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + i));
     __m256i alpha = _mm256_and_si256(s, alphaMask);
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1)
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) {
+      if (Onto)
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), held);
       continue;
+    }
     if (!Modulate && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaMask)) == -1) {
       _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), s);
       continue;
     }
-    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(dst + i));
+    __m256i d = Onto ? held : _mm256_loadu_si256(reinterpret_cast<const __m256i *>(dst + i));
     if (Modulate && whiteRgb && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaMask)) == -1) {
       s = _mm256_or_si256(_mm256_andnot_si256(alphaMask, s), colorAlpha);
-      __m256i lo =
-          _mm256_add_epi16(Div255x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), a)),
-                           Div255x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), inverse)));
-      __m256i hi =
-          _mm256_add_epi16(Div255x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), a)),
-                           Div255x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), inverse)));
+      __m256i lo = _mm256_add_epi16(
+          Div255x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), a)),
+          Onto ? heldUnder : Div255x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), inverse)));
+      __m256i hi = _mm256_add_epi16(
+          Div255x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), a)),
+          Onto ? heldUnder : Div255x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), inverse)));
       _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), _mm256_packus_epi16(lo, hi));
       continue;
     }
@@ -254,7 +291,9 @@ D3D9_AVX2 void OverAvx2(std::uint32_t *dst, const std::uint32_t *src, std::uint3
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), _mm256_packus_epi16(lo, hi));
   }
   _mm256_zeroupper();
-  if (Modulate)
+  if (Onto)
+    ModulateOntoPortable(dst + i, src + i, color, under, n - i);
+  else if (Modulate)
     ModulateOverPortable(dst + i, src + i, color, n - i);
   else
     BlendOverPortable(dst + i, src + i, n - i);
@@ -269,6 +308,11 @@ D3D9_AVX2 void ModulateOverAvx2(std::uint32_t *dst, const std::uint32_t *tex, st
   OverAvx2<true>(dst, tex, color, n);
 }
 
+D3D9_AVX2 void ModulateOntoAvx2(std::uint32_t *out, const std::uint32_t *tex, std::uint32_t color,
+                                std::uint32_t under, int n) {
+  OverAvx2<true, true>(out, tex, color, n, under);
+}
+
 D3D9_AVX2 void FillAvx2(std::uint32_t *dst, std::uint32_t value, int n) {
   __m256i v = _mm256_set1_epi32(int(value));
   int i = 0;
@@ -278,8 +322,8 @@ D3D9_AVX2 void FillAvx2(std::uint32_t *dst, std::uint32_t value, int n) {
   FillPortable(dst + i, value, n - i);
 }
 
-const PixelKernels kAvx2 = {"avx2", ModulateConstantAvx2, BlendOverAvx2, ModulateOverAvx2,
-                            FillAvx2};
+const PixelKernels kAvx2 = {"avx2",           ModulateConstantAvx2, BlendOverAvx2,
+                            ModulateOverAvx2, ModulateOntoAvx2,     FillAvx2};
 #endif
 
 // Slowest first; SSE2 is part of every x86-64 processor.

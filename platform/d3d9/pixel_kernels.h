@@ -19,6 +19,10 @@ struct PixelKernels {
   void (*blendOver)(std::uint32_t *dst, const std::uint32_t *src, int n);
   // blendOver of tex * color, without the intermediate run.
   void (*modulateOver)(std::uint32_t *dst, const std::uint32_t *tex, std::uint32_t color, int n);
+  // modulateOver onto a run that holds `under` in every pixel (a cleared run), written without
+  // reading it: the same pixels as fill(out, under, n) followed by modulateOver.
+  void (*modulateOnto)(std::uint32_t *out, const std::uint32_t *tex, std::uint32_t color,
+                       std::uint32_t under, int n);
   void (*fill)(std::uint32_t *dst, std::uint32_t value, int n);
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "platform/d3d9/pixel_kernels.h"
 
@@ -91,7 +92,10 @@ private:
   std::uint32_t Bilinear(std::int64_t u, std::int64_t v) const;
   void InterpolateColors(int x, int y, int n, std::uint32_t *out) const;
   const std::uint32_t *DirectTexels(int x, int y, int n) const;
-  bool ShadeDirectSpan(std::uint32_t *dst, int y, int x0, int n) const;
+  std::optional<std::uint32_t> ClearRow(std::uint32_t *row, int y, int x0, int x1,
+                                        bool blendsOnto) const;
+  void WriteDirectSpan(std::uint32_t *dst, const std::uint32_t *tex, int n,
+                       std::optional<std::uint32_t> under) const;
   const std::uint32_t *Combine(const std::uint32_t *tex, const std::uint32_t *diffuse, int n,
                                std::uint32_t *out) const;
   void CombineGeneric(const std::uint32_t *tex, const std::uint32_t *diffuse, int n,
@@ -602,27 +606,43 @@ const std::uint32_t *Shader::DirectTexels(int x, int y, int n) const {
   return state_.texture.texels + (v >> 32) * state_.texture.pitch + first;
 }
 
+// A row still waiting for the target's clear: cleared now, unless the span covers it whole
+// and blends onto it in one pass (`blendsOnto`), when the clear colour it blends onto is
+// returned and the span writes the row without reading it.
+std::optional<std::uint32_t> Shader::ClearRow(std::uint32_t *row, int y, int x0, int x1,
+                                              bool blendsOnto) const {
+  const ColorBuffer &target = state_.target;
+  if (!target.rowsToClear || !target.rowsToClear[y])
+    return std::nullopt;
+  target.rowsToClear[y] = 0;
+  if (blendsOnto && x0 == 0 && x1 == target.width)
+    return target.clearColor;
+  Kernels().fill(row, target.clearColor, target.width);
+  return std::nullopt;
+}
+
 // A whole span of texels straight from the texture, modulated by one colour and copied or
-// blended over: one kernel call. False when the span needs the staged path.
-bool Shader::ShadeDirectSpan(std::uint32_t *dst, int y, int x0, int n) const {
-  if (!directSpans_)
-    return false;
-  const std::uint32_t *tex = DirectTexels(x0, y, n);
-  if (!tex)
-    return false;
-  if (color_ != kWhite)
-    Kernels().modulateOver(dst, tex, color_, n);
-  else if (write_ == WriteKind::Over)
-    Kernels().blendOver(dst, tex, n);
-  else
+// blended over (or onto the clear colour `under`): one kernel call.
+void Shader::WriteDirectSpan(std::uint32_t *dst, const std::uint32_t *tex, int n,
+                             std::optional<std::uint32_t> under) const {
+  if (write_ == WriteKind::Copy)
     std::memcpy(dst, tex, std::size_t(n) * 4);
-  return true;
+  else if (under)
+    Kernels().modulateOnto(dst, tex, color_, *under, n);
+  else if (color_ != kWhite)
+    Kernels().modulateOver(dst, tex, color_, n);
+  else
+    Kernels().blendOver(dst, tex, n);
 }
 
 void Shader::ShadeSpan(int y, int x0, int x1) const {
   std::uint32_t *row = state_.target.pixels + std::ptrdiff_t(y) * state_.target.pitch;
-  if (ShadeDirectSpan(row + x0, y, x0, x1 - x0))
+  const std::uint32_t *direct = directSpans_ ? DirectTexels(x0, y, x1 - x0) : nullptr;
+  const std::optional<std::uint32_t> under = ClearRow(row, y, x0, x1, direct || fusedModulateOver_);
+  if (direct) {
+    WriteDirectSpan(row + x0, direct, x1 - x0, under);
     return;
+  }
   bool depthUsed = state_.depthTest && state_.depth.values;
   for (int x = x0; x < x1; x += kChunk) {
     int n = std::min(kChunk, x1 - x);
@@ -635,7 +655,10 @@ void Shader::ShadeSpan(int y, int x0, int x1) const {
       diffuse = colors;
     }
     if (fusedModulateOver_) {
-      Kernels().modulateOver(row + x, tex, color_, n);
+      if (under)
+        Kernels().modulateOnto(row + x, tex, color_, *under, n);
+      else
+        Kernels().modulateOver(row + x, tex, color_, n);
       continue;
     }
     const std::uint32_t *src = Combine(tex, diffuse, n, combined);

@@ -25,6 +25,12 @@ struct ColorBuffer {
   int pitch = 0;
   // X8R8G8B8: the destination's alpha reads as 255 whatever the byte holds.
   bool opaqueAlpha = false;
+  // A clear of the whole target put off until its rows are drawn: one flag per row still to be
+  // cleared to clearColor (null when none is). A span over a whole such row that blends onto the
+  // colour writes the blend straight away, without writing the colour and reading it back;
+  // any other span clears its row first.
+  std::uint8_t *rowsToClear = nullptr;
+  std::uint32_t clearColor = 0;
 };
 
 struct DepthBuffer {

@@ -93,13 +93,35 @@ TextureView PixelStore::View() const {
 }
 
 ColorBuffer PixelStore::Target() {
-  return {reinterpret_cast<std::uint32_t *>(bits_.data()), int(width_), int(height_), pitch_ / 4,
-          format_ == D3DFMT_X8R8G8B8};
+  return {reinterpret_cast<std::uint32_t *>(bits_.data()),
+          int(width_),
+          int(height_),
+          pitch_ / 4,
+          format_ == D3DFMT_X8R8G8B8,
+          clearDue_ ? rowsToClear_.data() : nullptr,
+          clearColor_};
+}
+
+void PixelStore::ClearLater(std::uint32_t color) {
+  rowsToClear_.assign(height_, 1);
+  clearColor_ = color;
+  clearDue_ = true;
+}
+
+void PixelStore::Settle() {
+  if (!clearDue_)
+    return;
+  clearDue_ = false;
+  ColorBuffer target = Target();
+  for (UINT y = 0; y < height_; ++y)
+    if (rowsToClear_[y])
+      FillColor(target, {0, LONG(y), LONG(width_), LONG(y + 1)}, clearColor_);
 }
 
 HRESULT PixelStore::Lock(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) {
   if (!locked || locked_ || bytesPerPixel_ == 0)
     return D3DERR_INVALIDCALL;
+  Settle();
   RECT area = rect ? *rect : RECT{0, 0, LONG(width_), LONG(height_)};
   if (area.left < 0 || area.top < 0 || area.left > area.right || area.top > area.bottom ||
       area.right > LONG(width_) || area.bottom > LONG(height_))

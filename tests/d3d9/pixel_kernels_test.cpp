@@ -52,17 +52,22 @@ TEST(PixelKernels, AgreeWithTheDocumentedArithmeticOnEveryPath) {
       std::vector<std::uint32_t> tex = Pixels(random, n), dst = Pixels(random, n);
       // White colours with their own alpha take the opaque shortcut of the blend.
       std::uint32_t color = trial % 2 ? random() : random() | 0x00FFFFFF;
-      std::vector<std::uint32_t> modulated(n), over = dst, modulatedOver = dst, filled(n);
+      const std::uint32_t under = random();
+      std::vector<std::uint32_t> modulated(n), over = dst, modulatedOver = dst, filled(n),
+                                               onto = dst;
       kernels->modulateConstant(tex.data(), color, n, modulated.data());
       kernels->blendOver(over.data(), tex.data(), n);
       kernels->modulateOver(modulatedOver.data(), tex.data(), color, n);
       kernels->fill(filled.data(), color, n);
+      kernels->modulateOnto(onto.data(), tex.data(), color, under, n);
       for (int i = 0; i < n; ++i) {
         ASSERT_EQ(modulated[i], Modulated(tex[i], color)) << i;
         ASSERT_EQ(over[i], Over(tex[i], dst[i])) << i;
         ASSERT_EQ(modulatedOver[i], Over(Modulated(tex[i], color), dst[i]))
             << std::hex << tex[i] << " " << dst[i] << " " << color;
         ASSERT_EQ(filled[i], color);
+        ASSERT_EQ(onto[i], Over(Modulated(tex[i], color), under))
+            << std::hex << tex[i] << " " << under << " " << color;
       }
     }
   }

@@ -198,6 +198,71 @@ TEST(Rasterizer, DrawsAlikeOnEveryKernelPath) {
   d3d9::UseKernels(inUse);
 }
 
+// Texels transparent, opaque and in between, in stretches longer than the vector widths.
+std::vector<D3DCOLOR> MixedTexels(UINT width, UINT height) {
+  std::mt19937 random(11);
+  std::vector<D3DCOLOR> texels(std::size_t(width) * height);
+  for (std::size_t i = 0; i < texels.size(); ++i) {
+    D3DCOLOR texel = random();
+    texels[i] = i % 48 < 12 ? texel & 0x00FFFFFF : i % 48 < 30 ? texel | 0xFF000000 : texel;
+  }
+  return texels;
+}
+
+struct DrawAfterClear {
+  const char *name;
+  std::function<void(DeviceFixture &)> draw;
+};
+
+// A clear of the whole target is put off until the draws that follow, which blend onto its
+// colour without reading it back where they cover whole rows: the pixels are those of the clear
+// carried out first (reading the back buffer does that), on every kernel path.
+TEST(Rasterizer, DrawsAfterAClearAsOverTheClearedTarget) {
+  constexpr UINT kWidth = 40, kHeight = 12;
+  auto quad = [](float left, float top, float right, float bottom, D3DCOLOR color,
+                 bool alphaTest = false) {
+    return [=](DeviceFixture &f) {
+      IDirect3DTexture9 *texture = f.MakeTexture(kWidth, kHeight, MixedTexels(kWidth, kHeight));
+      f.device->SetTexture(0, texture);
+      UseModulate(f.device);
+      SetBlend(f.device, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+      f.device->SetRenderState(D3DRS_ALPHATESTENABLE, alphaTest);
+      f.device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+      f.device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+      f.DrawQuad(left, top, right, bottom, color);
+      f.device->SetTexture(0, nullptr);
+      texture->Release();
+    };
+  };
+  const DrawAfterClear cases[] = {
+      {"whole target, dimmed", quad(0, 0, kWidth, kHeight, 0xC0606060)},
+      {"whole target, white", quad(0, 0, kWidth, kHeight, 0xFFFFFFFF)},
+      {"whole target, scaled texels", quad(-10, -3, kWidth + 10, kHeight + 3, 0xC0606060)},
+      {"part of the target", quad(3, 2, kWidth - 5, kHeight - 1, 0xC0606060)},
+      {"whole target, alpha tested", quad(0, 0, kWidth, kHeight, 0xC0606060, true)},
+      {"whole target, then a part",
+       [&](DeviceFixture &f) {
+         quad(0, 0, kWidth, kHeight, 0xC0606060)(f);
+         quad(5, 1, 20, 9, 0xFF8090A0)(f);
+       }},
+      {"nothing drawn", [](DeviceFixture &) {}}};
+  auto draw = [](const DrawAfterClear &c, bool clearFirst) {
+    DeviceFixture f(kWidth, kHeight);
+    f.device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 16, 24, 32), 1.0f, 0);
+    if (clearFirst)
+      f.ReadBackBuffer();
+    c.draw(f);
+    return f.ReadBackBuffer();
+  };
+  const d3d9::PixelKernels &inUse = d3d9::Kernels();
+  for (const d3d9::PixelKernels *path : d3d9::KernelPaths()) {
+    d3d9::UseKernels(*path);
+    for (const DrawAfterClear &c : cases)
+      EXPECT_EQ(draw(c, false), draw(c, true)) << c.name << " on " << path->name;
+  }
+  d3d9::UseKernels(inUse);
+}
+
 TEST(Rasterizer, PutsTexelIOnPixelIForAOneToOneQuad) {
   DeviceFixture f(16, 16);
   std::vector<D3DCOLOR> texels = Ramp(8, 8);
