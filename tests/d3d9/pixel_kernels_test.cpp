@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <span>
 #include <string>
@@ -91,7 +92,8 @@ TEST(PixelKernels, ChooseTheNamedPathOrElseTheFastest) {
     EXPECT_EQ(&d3d9::ChooseKernels(path->name), path);
   for (const char *name : {static_cast<const char *>(nullptr), "", "neon", "SSE2"})
     EXPECT_EQ(&d3d9::ChooseKernels(name), paths.back()) << (name ? name : "null");
-  EXPECT_EQ(&d3d9::Kernels(), paths.back()) << "D3D9_PIXEL_KERNELS is not set for the tests";
+  // The suite also runs with the variable set, each path forced in turn.
+  EXPECT_EQ(&d3d9::Kernels(), &d3d9::ChooseKernels(std::getenv("D3D9_PIXEL_KERNELS")));
 }
 
 } // namespace
