@@ -70,7 +70,7 @@ measure_startups() {
     SAYLOOM_TRACE_STARTUP=1 "$saver" /s 2>"$trace" &
     pid=$!
     for ((wait = 0; wait < 200; wait++)); do
-      line="$(grep -m1 'first frame presented at' "$trace" || true)"
+      line="$(grep -s -m1 'first frame presented at' "$trace" || true)"
       [ -n "$line" ] && break
       sleep 0.05
     done
