@@ -1,6 +1,6 @@
 #include "platform/audio/audio_device.h"
 
-#include "platform/win32/cp932.h"
+#include "platform/win32/file_names.h"
 
 #include <SDL2/SDL.h>
 #include <cstdlib>
@@ -63,7 +63,7 @@ void CloseDevice() {
 int OpenDeviceCount() { return DeviceCount; }
 
 Mix_Music *LoadMusic(const char *cp932Path) {
-  return Mix_LoadMUS(win32::Cp932ToUtf8(cp932Path).c_str());
+  return Mix_LoadMUS(win32::LinuxFileName(cp932Path).c_str());
 }
 
 bool PlayMusic(MusicUser user, Mix_Music *music) {

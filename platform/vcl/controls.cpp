@@ -1,5 +1,7 @@
 #include "platform/vcl/controls.h"
 
+#include "platform/vcl/display.h"
+
 #include "platform/vcl/form_widget.h"
 
 #include <QCursor>
@@ -89,6 +91,7 @@ struct TControl::WidgetHolder {
 
 TControl::TControl(TComponent *AOwner)
     : TComponent(AOwner), widget_(std::make_unique<WidgetHolder>()) {
+  vcl::RequireDisplay();
   SetWidget(new QWidget);
 }
 

@@ -99,8 +99,11 @@ int ShowBox(const std::string &caption, const std::string &text, UINT type) {
 } // namespace
 
 int MessageBoxA(HWND, const char *text, const char *caption, UINT type) {
-  std::string utf8Caption = win32::Cp932ToUtf8(caption ? caption : "");
-  std::string utf8Text = win32::Cp932ToUtf8(text ? text : "");
+  return vcl::MessageBoxUtf8(win32::Cp932ToUtf8(caption ? caption : ""),
+                             win32::Cp932ToUtf8(text ? text : ""), type);
+}
+
+int vcl::MessageBoxUtf8(const std::string &utf8Caption, const std::string &utf8Text, UINT type) {
   const char *logFile = std::getenv(vcl::kMessageLogVariable);
   if (logFile && *logFile) {
     AppendToLog(logFile, utf8Caption, utf8Text);

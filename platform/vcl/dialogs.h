@@ -32,4 +32,7 @@ void ShowMessage(const AnsiString &text);
 
 namespace vcl {
 constexpr const char *kMessageLogVariable = "SAYLOOM_MESSAGE_LOG";
+
+// MessageBoxA for text that is already UTF-8 (what code page 932 cannot hold stays whole).
+int MessageBoxUtf8(const std::string &utf8Caption, const std::string &utf8Text, UINT type);
 } // namespace vcl

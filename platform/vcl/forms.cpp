@@ -1,8 +1,10 @@
 #include "platform/vcl/forms.h"
 
 #include "platform/vcl/dialogs.h"
+#include "platform/vcl/display.h"
 #include "platform/vcl/form_widget.h"
 #include "platform/vcl/qt_font.h"
+#include "platform/win32/file_names.h"
 #include "platform/win32/gdi_glyphs.h"
 #include "platform/win32/kernel32.h"
 #include "platform/win32/user32.h"
@@ -163,6 +165,7 @@ AnsiString TApplication::ExeName() const { return win32::ProgramPath(); }
 
 HWND TApplication::Handle() {
   if (!applicationWindow) {
+    vcl::RequireDisplay();
     applicationWindow = std::make_unique<QWindow>();
     applicationWindow->create();
   }
@@ -380,10 +383,18 @@ struct ApplicationScope::State {
 namespace {
 
 void ApplyCursor(bool hidden) {
+  if (!QGuiApplication::instance())
+    return;
   if (hidden)
     QGuiApplication::setOverrideCursor(Qt::BlankCursor);
   else
     QGuiApplication::restoreOverrideCursor();
+}
+
+// A folder the program was given that no file name can carry ends the program with this box.
+void ReportUncarriedPath(const std::string &utf8Message) {
+  std::string caption = Application ? win32::Cp932ToUtf8(Application->Title()) : std::string();
+  vcl::MessageBoxUtf8(caption, utf8Message, MB_OK | MB_ICONSTOP);
 }
 
 } // namespace
@@ -395,13 +406,17 @@ ApplicationScope::ApplicationScope(int argc, char **argv) : state_(std::make_uni
   state_->argc = argc;
   state_->argv.assign(argv, argv + argc);
   state_->argv.push_back(nullptr);
-  if (!QApplication::instance())
-    state_->qt = std::make_unique<QApplication>(state_->argc, state_->argv.data());
+  if (!QApplication::instance()) {
+    DisplayProbe display;
+    if (display.Usable())
+      state_->qt = std::make_unique<QApplication>(state_->argc, state_->argv.data());
+  }
   state_->application = std::make_unique<TApplication>();
   state_->screen = std::make_unique<TScreen>();
   Application = state_->application.get();
   Screen = state_->screen.get();
   win32::SetCursorListener(ApplyCursor);
+  win32::SetUncarriedPathReport(ReportUncarriedPath);
   if (win32::CursorHidden())
     ApplyCursor(true);
 }
@@ -419,6 +434,7 @@ ApplicationScope::~ApplicationScope() {
   state_->screen.reset();
   Screen = nullptr;
   win32::SetCursorListener(nullptr);
+  win32::SetUncarriedPathReport(nullptr);
   ClearFullScreenMode();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/vcl/sysutils.h"
 
+#include "platform/win32/file_names.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -69,7 +71,7 @@ std::int32_t StrToInt(const AnsiString &text) {
 
 AnsiString IntToStr(std::int64_t value) { return std::to_string(value); }
 
-std::string FileSystemPath(const AnsiString &cp932Path) { return win32::Cp932ToUtf8(cp932Path); }
+std::string FileSystemPath(const AnsiString &cp932Path) { return win32::LinuxFileName(cp932Path); }
 
 bool FileExists(const AnsiString &fileName) {
   std::error_code error;
@@ -163,7 +165,8 @@ void RemoveAbandonedPartial(const std::filesystem::path &partial) {
   int descriptor = open(partial.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (descriptor < 0)
     return;
-  struct stat held {}, named {};
+  struct stat held {
+  }, named{};
   if (flock(descriptor, LOCK_EX | LOCK_NB) == 0 && fstat(descriptor, &held) == 0 &&
       lstat(partial.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
       held.st_dev == named.st_dev)
@@ -177,8 +180,7 @@ void RemoveAbandonedPartials(const std::string &path) {
   std::string fileName = file.filename().string();
   std::error_code error;
   std::filesystem::directory_iterator entries(folder, error);
-  for (std::filesystem::directory_iterator end; !error && entries != end;
-       entries.increment(error))
+  for (std::filesystem::directory_iterator end; !error && entries != end; entries.increment(error))
     if (IsPartialOf(entries->path().filename().string(), fileName))
       RemoveAbandonedPartial(entries->path());
 }

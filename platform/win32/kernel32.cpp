@@ -1,6 +1,6 @@
 #include "platform/win32/kernel32.h"
 
-#include "platform/win32/cp932.h"
+#include "platform/win32/file_names.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -38,12 +38,20 @@ std::string DefaultWindowsFolder() {
   return folder;
 }
 
+// The code page 932 form of a folder the program was given; the program ends when it has none.
+std::string CarriedPath(const std::string &linuxPath) {
+  std::optional<std::string> path = win32::SystemFileName(linuxPath);
+  if (!path)
+    win32::StopForUncarriedPath(linuxPath);
+  return *path;
+}
+
 } // namespace
 
 UINT GetWindowsDirectoryA(char *buffer, UINT size) {
   const char *windir = std::getenv("WINDIR");
-  std::string folder = win32::Utf8ToCp932(IsAbsolute(windir) ? WithoutTrailingDelimiters(windir)
-                                                             : DefaultWindowsFolder());
+  std::string folder =
+      CarriedPath(IsAbsolute(windir) ? WithoutTrailingDelimiters(windir) : DefaultWindowsFolder());
   UINT length = static_cast<UINT>(folder.size());
   if (!buffer || size <= length)
     return length + 1;
@@ -64,7 +72,7 @@ namespace win32 {
 std::string ProgramPath() {
   std::error_code error;
   std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return Utf8ToCp932(error ? std::string() : path.string());
+  return CarriedPath(error ? std::string() : path.string());
 }
 
 std::string WindowsFolder() {

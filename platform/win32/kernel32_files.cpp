@@ -1,6 +1,6 @@
 #include "platform/win32/kernel32_files.h"
 
-#include "platform/win32/cp932.h"
+#include "platform/win32/file_names.h"
 
 #include <filesystem>
 #include <system_error>
@@ -9,7 +9,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path LinuxPath(const char *cp932Path) { return fs::path(win32::Cp932ToUtf8(cp932Path)); }
+fs::path LinuxPath(const char *cp932Path) { return fs::path(win32::LinuxFileName(cp932Path)); }
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "platform/win32/kernel32_process.h"
 
 #include "platform/win32/cp932.h"
+#include "platform/win32/file_names.h"
 
 #include <cerrno>
 #include <chrono>
@@ -66,7 +67,7 @@ pid_t Spawn(const std::string &program, std::vector<std::string> &arguments,
   posix_spawn_file_actions_init(&actions);
   if (!inheritHandles)
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  std::string folder = currentDirectory ? win32::Cp932ToUtf8(currentDirectory) : std::string();
+  std::string folder = currentDirectory ? win32::LinuxFileName(currentDirectory) : std::string();
   if (!folder.empty())
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   std::vector<char *> argv = PointersTo(arguments);
@@ -145,8 +146,8 @@ BOOL CreateProcessA(const char *applicationName, char *commandLine, SECURITY_ATT
                     PROCESS_INFORMATION *processInformation) {
   std::vector<std::string> arguments;
   for (const std::string &argument : win32::SplitCommandLine(commandLine ? commandLine : ""))
-    arguments.push_back(win32::Cp932ToUtf8(argument));
-  std::string program = applicationName     ? win32::Cp932ToUtf8(applicationName)
+    arguments.push_back(win32::LinuxFileName(argument));
+  std::string program = applicationName     ? win32::LinuxFileName(applicationName)
                         : arguments.empty() ? std::string()
                                             : arguments.front();
   if (program.empty() || !processInformation)

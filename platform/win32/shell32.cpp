@@ -1,6 +1,7 @@
 #include "platform/win32/shell32.h"
 
 #include "platform/win32/cp932.h"
+#include "platform/win32/file_names.h"
 
 #include <QDesktopServices>
 #include <QString>
@@ -41,7 +42,8 @@ bool IsAddress(const std::string &file) {
 void AppendToLog(const char *logFile, const char *operation, const std::string &file,
                  const char *parameters, const char *directory, INT showCommand) {
   std::string line = Utf8(operation) + "\t" + file + "\t" + Utf8(parameters) + "\t" +
-                     Utf8(directory) + "\t" + std::to_string(showCommand) + "\n";
+                     win32::LinuxFileName(directory ? directory : "") + "\t" +
+                     std::to_string(showCommand) + "\n";
   if (std::FILE *log = std::fopen(logFile, "ab")) {
     std::fwrite(line.data(), 1, line.size(), log);
     std::fclose(log);
@@ -62,7 +64,7 @@ std::intptr_t Refusal(const char *operation, const std::string &target) {
 
 HINSTANCE ShellExecuteA(HWND, const char *operation, const char *file, const char *parameters,
                         const char *directory, INT showCommand) {
-  std::string target = Utf8(file);
+  std::string target = win32::LinuxFileName(file ? file : "");
   std::intptr_t refusal = Refusal(operation, target);
   const char *logFile = std::getenv(win32::kShellLogVariable);
   if (logFile && *logFile) {

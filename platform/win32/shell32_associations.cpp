@@ -1,6 +1,7 @@
 #include "platform/win32/shell32_associations.h"
 
 #include "platform/win32/cp932.h"
+#include "platform/win32/file_names.h"
 #include "platform/win32/kernel32.h"
 #include "platform/win32/kernel32_process.h"
 
@@ -142,9 +143,9 @@ std::optional<fs::path> AssociatedProgram(const std::string &mimeType) {
 HINSTANCE FindExecutableA(const char *file, const char *directory, char *result) {
   if (result)
     result[0] = '\0';
-  fs::path document = win32::Cp932ToUtf8(file ? file : "");
+  fs::path document = win32::LinuxFileName(file ? file : "");
   if (document.is_relative() && directory && *directory)
-    document = fs::path(win32::Cp932ToUtf8(directory)) / document;
+    document = fs::path(win32::LinuxFileName(directory)) / document;
   std::error_code error;
   if (!fs::exists(document, error))
     return Result(ERROR_FILE_NOT_FOUND);
@@ -155,11 +156,11 @@ HINSTANCE FindExecutableA(const char *file, const char *directory, char *result)
     std::optional<fs::path> program = AssociatedProgram(mimeType.toStdString());
     if (!program)
       continue;
-    std::string path = win32::Utf8ToCp932(program->string());
-    if (!win32::FitsCp932(program->string()) || path.size() >= MAX_PATH)
+    std::optional<std::string> path = win32::SystemFileName(program->string());
+    if (!path || path->size() >= MAX_PATH)
       continue;
     if (result)
-      std::memcpy(result, path.c_str(), path.size() + 1);
+      std::memcpy(result, path->c_str(), path->size() + 1);
     return Result(kFound);
   }
   return Result(SE_ERR_NOASSOC);

@@ -113,3 +113,37 @@ TEST_F(CommandLineTest, SaverRunsFullScreenUntilAKeyIsTyped) {
     EXPECT_EQ(support::WaitForExit(saver), 0) << saverSwitch;
   }
 }
+
+// With no X display at all (no DISPLAY, and Qt left to its X platform as on a desktop): a switch
+// that opens no window still ends with 0, every other says why it cannot run and ends with 1.
+TEST_F(CommandLineTest, WithoutADisplayOnlyASwitchThatOpensNoWindowRuns) {
+  const std::string installer =
+      (std::filesystem::path(e2e::SaverProgram()).parent_path() / "SayloomLumivaneSaverSetUp")
+          .string();
+  struct Case {
+    std::vector<std::string> arguments;
+    int code;
+  } cases[] = {
+      {{e2e::SaverProgram(), "/x"}, 0},      {{e2e::SaverProgram(), "/s"}, 1},
+      {{e2e::SaverProgram(), "/c"}, 1},      {{e2e::SaverProgram()}, 1},
+      {{e2e::SaverProgram(), "/p", "1"}, 1}, {{installer}, 1},
+  };
+  for (const Case &c : cases) {
+    // The program's standard error comes through the shell onto the pipe the test reads.
+    std::vector<std::string> arguments = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    support::Process program =
+        support::Start(arguments, {.environment = {{"HOME", folder_.string()},
+                                                   {"WINDIR", (folder_ / "Windows").string()},
+                                                   {"SDL_AUDIODRIVER", "dummy"}},
+                                   .onlyThisEnvironment = true,
+                                   .pipes = true});
+    const std::string said = support::ReadLine(program);
+    EXPECT_EQ(support::WaitForExit(program), c.code) << Joined(c.arguments) << said;
+    if (c.code == 0)
+      EXPECT_EQ(said, "") << Joined(c.arguments);
+    else
+      EXPECT_NE(said.find("no display could be opened"), std::string::npos)
+          << Joined(c.arguments) << said;
+  }
+}

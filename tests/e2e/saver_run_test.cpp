@@ -57,17 +57,19 @@ protected:
   SaverRunTest()
       : folder_(fs::path(e2e::OutputFolder()) /
                 ::testing::UnitTest::GetInstance()->current_test_info()->name()),
+        windows_(folder_ / "Windows"),
         userData_(folder_ / "Brellwick" / "SayloomLumivaneSaverData") {
     fs::remove_all(folder_);
-    fs::create_directories(folder_ / "Windows");
+    fs::create_directories(windows_);
     screen_ = support::ScreenSize();
   }
 
-  support::Process StartSaver(const std::string &program = e2e::SaverProgram()) {
-    return support::StartXClient({program, "/s"},
-                                 {.environment = {{"SAYLOOM_MESSAGE_LOG", Log().string()},
-                                                  {"WINDIR", (folder_ / "Windows").string()},
-                                                  {"SDL_AUDIODRIVER", "dummy"}}});
+  support::Process StartSaver(const std::string &program = e2e::SaverProgram(),
+                              const std::string &windows = {}) {
+    return support::StartXClient(
+        {program, "/s"}, {.environment = {{"SAYLOOM_MESSAGE_LOG", Log().string()},
+                                          {"WINDIR", windows.empty() ? windows_.string() : windows},
+                                          {"SDL_AUDIODRIVER", "dummy"}}});
   }
 
   // Waits until the saver covers the screen and shows its fireflies; returns its window.
@@ -114,7 +116,7 @@ protected:
   void RegisterExitPassWord(const std::string &passWord) {
     const char *before = std::getenv("WINDIR");
     const std::string saved = before ? before : "";
-    ::setenv("WINDIR", (folder_ / "Windows").c_str(), 1);
+    ::setenv("WINDIR", windows_.c_str(), 1);
     SavePassWordRecord(passWord);
     if (before)
       ::setenv("WINDIR", saved.c_str(), 1);
@@ -137,7 +139,15 @@ protected:
 
   fs::path Log() const { return folder_ / "messages.log"; }
 
+  // The Windows folder, and the user's data beside it.
+  void UseWindowsFolder(const fs::path &windows) {
+    windows_ = windows;
+    userData_ = windows.parent_path() / "Brellwick" / "SayloomLumivaneSaverData";
+    fs::create_directories(windows_);
+  }
+
   fs::path folder_;
+  fs::path windows_;
   fs::path userData_;
   support::WindowState screen_;
 };
@@ -205,6 +215,39 @@ TEST_F(SaverRunTest, WithAnExitPassWordOnlyTypingItEnds) {
       fs::exists(fs::path(e2e::SaverProgram()).parent_path() / "ZQVexel_DebugLog.txt") &&
       ReadFile(fs::path(e2e::SaverProgram()).parent_path() / "ZQVexel_DebugLog.txt").find(typed) !=
           std::string::npos);
+}
+
+// Folders named with a character that code page 932 cannot hold: a fresh copy of the shipped
+// folder finds its pictures, and the Windows folder its settings and exit password.
+TEST_F(SaverRunTest, FoldersNamedWithAnAccentKeepTheirDataAndThePassWord) {
+  UseWindowsFolder(folder_ / "josé" / "Windows");
+  RegisterExitPassWord("Hotaru7");
+  const fs::path copy = folder_ / "josé" / "dist";
+  fs::copy(fs::path(e2e::SaverProgram()).parent_path(), copy, fs::copy_options::recursive);
+  support::Process saver = StartSaver((copy / fs::path(e2e::SaverProgram()).filename()).string());
+  const support::Window form = WaitForFireflies(saver);
+  ASSERT_NE(form, 0u);
+  support::TypeKeys({"x"});
+  EXPECT_TRUE(StillRunsAfterItsInput(saver, form)) << "the stored password was not in force";
+  support::TypeKeys({"Delete", "H", "o", "t", "a", "r", "u", "7"});
+  EXPECT_EQ(support::WaitForExit(saver), 0);
+  EXPECT_EQ(ReadFile(Log()), "");
+}
+
+// A name that is no text at all cannot be carried: the program says so and ends with 1.
+TEST_F(SaverRunTest, AFolderNameThatIsNoTextEndsTheProgramWithAMessage) {
+  const fs::path copy = CopyOfProgram();
+  const fs::path broken = folder_ / "jos\xE9";
+  fs::rename(copy, broken);
+  const std::string program = (broken / fs::path(e2e::SaverProgram()).filename()).string();
+  const std::string windows = (folder_ / "jos\xE9" / "Windows").string();
+  for (const auto &[saverProgram, windowsFolder] :
+       {std::pair{program, windows_.string()}, {e2e::SaverProgram(), windows}}) {
+    fs::remove(Log());
+    support::Process saver = StartSaver(saverProgram, windowsFolder);
+    EXPECT_EQ(support::WaitForExit(saver), 1) << saverProgram << " " << windowsFolder;
+    EXPECT_NE(ReadFile(Log()).find("読めないバイト"), std::string::npos) << ReadFile(Log());
+  }
 }
 
 TEST_F(SaverRunTest, AMissingImageArchiveEndsStartUpThroughTheDebugLog) {

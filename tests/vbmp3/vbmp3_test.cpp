@@ -2,6 +2,7 @@
 
 #include "platform/audio/audio_device.h"
 #include "platform/win32/cp932.h"
+#include "platform/win32/file_names.h"
 #include "tests/support/files.h"
 #include "tests/support/music_files.h"
 
@@ -35,7 +36,7 @@ class Vbmp3 : public ::testing::Test {
 protected:
   void SetUp() override {
     Folder = std::filesystem::temp_directory_path() /
-             ("vbmp3_test_" + std::to_string(::getpid()) + "_" +
+             ("vbmp3_test_é_" + std::to_string(::getpid()) + "_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(Folder);
   }
@@ -46,7 +47,7 @@ protected:
   // The code page 932 path of a file written into the test's folder.
   AnsiString Write(const std::string &utf8Name, const std::string &bytes) {
     support::WriteFile(Folder / utf8Name, bytes);
-    return win32::Utf8ToCp932((Folder / utf8Name).string());
+    return win32::SystemFileName((Folder / utf8Name).string()).value();
   }
 
   std::filesystem::path Folder;
@@ -86,7 +87,7 @@ TEST_F(Vbmp3, RefusesWhatIsNoMp3FileWithAZeroPlayingTime) {
     const char *what;
     AnsiString name;
   } cases[] = {
-      {"missing", win32::Utf8ToCp932((Folder / "missing.mp3").string())},
+      {"missing", win32::SystemFileName((Folder / "missing.mp3").string()).value()},
       {"MIDI", Write("song.mp3", MidiFileBytes(500))},
       {"text", Write("notes.mp3", "not music at all")},
   };

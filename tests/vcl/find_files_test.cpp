@@ -1,5 +1,7 @@
 #include "platform/vcl/find_files.h"
 
+#include "platform/win32/file_names.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +15,7 @@ class FindFiles : public ::testing::Test {
 protected:
   void SetUp() override {
     Folder = std::filesystem::temp_directory_path() /
-             ("find_files_test_" + std::to_string(::getpid()) + "_" +
+             ("find_files_test_é_" + std::to_string(::getpid()) + "_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(Folder / "sub");
     std::filesystem::create_directories(Folder / ".hidden");
@@ -27,7 +29,7 @@ protected:
   std::map<AnsiString, int> Found(const std::string &mask, int attr) {
     std::map<AnsiString, int> found;
     TSearchRec entry;
-    const AnsiString path = win32::Utf8ToCp932((Folder / mask).string());
+    const AnsiString path = win32::SystemFileName((Folder / mask).string()).value();
     if (FindFirst(path, attr, entry) == 0) {
       do
         found[entry.Name] = entry.Attr;
@@ -77,7 +79,8 @@ TEST_F(FindFiles, LeavesOutHiddenEntriesAndFoldersUnlessAskedAndMatchesTheMask) 
 
 TEST_F(FindFiles, AFolderThatCannotBeListedFindsNothing) {
   TSearchRec entry;
-  EXPECT_NE(FindFirst(win32::Utf8ToCp932((Folder / "missing" / "*.*").string()), faAnyFile, entry),
+  EXPECT_NE(FindFirst(win32::SystemFileName((Folder / "missing" / "*.*").string()).value(),
+                      faAnyFile, entry),
             0);
   EXPECT_NE(FindNext(entry), 0);
   FindClose(entry);
@@ -87,7 +90,8 @@ TEST_F(FindFiles, PassesOverNamesThatCodePage932CannotHold) {
   std::ofstream(Folder / "sub" / "\xF0\x9F\x8E\xB5.mid") << "x";
   std::ofstream(Folder / "sub" / "ok.mid") << "x";
   TSearchRec entry;
-  ASSERT_EQ(FindFirst(win32::Utf8ToCp932((Folder / "sub" / "*.mid").string()), faAnyFile, entry),
+  ASSERT_EQ(FindFirst(win32::SystemFileName((Folder / "sub" / "*.mid").string()).value(), faAnyFile,
+                      entry),
             0);
   EXPECT_EQ(entry.Name, "ok.mid");
   EXPECT_EQ(entry.Size, 1);

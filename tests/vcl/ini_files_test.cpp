@@ -1,6 +1,7 @@
 #include "platform/vcl/ini_files.h"
 
 #include "platform/vcl/classes.h"
+#include "platform/win32/file_names.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,15 @@ class TIniFileTest : public testing::Test {
 protected:
   void SetUp() override {
     folder_ = std::filesystem::path(testing::TempDir()) /
-              testing::UnitTest::GetInstance()->current_test_info()->name();
+              (std::string("é_") + testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
   }
 
-  AnsiString Path(const char *name) const { return (folder_ / name).string(); }
+  // The folder's "é" travels as an escape.
+  AnsiString Path(const char *name) const {
+    return win32::SystemFileName((folder_ / name).string()).value();
+  }
 
   static void WriteText(const AnsiString &fileName, const std::string &text) {
     TFileStream file(fileName, fmCreate);

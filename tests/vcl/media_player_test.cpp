@@ -2,6 +2,7 @@
 
 #include "platform/audio/audio_device.h"
 #include "platform/vbmp3/vbmp3.h"
+#include "platform/win32/file_names.h"
 #include "tests/support/files.h"
 #include "tests/support/music_files.h"
 
@@ -19,14 +20,14 @@ class MediaPlayer : public ::testing::Test {
 protected:
   void SetUp() override {
     Folder = std::filesystem::temp_directory_path() /
-             ("media_player_test_" + std::to_string(::getpid()) + "_" +
+             ("media_player_test_é_" + std::to_string(::getpid()) + "_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(Folder);
   }
   void TearDown() override { std::filesystem::remove_all(Folder); }
   AnsiString Write(const std::string &utf8Name, const std::string &bytes) {
     support::WriteFile(Folder / utf8Name, bytes);
-    return win32::Utf8ToCp932((Folder / utf8Name).string());
+    return win32::SystemFileName((Folder / utf8Name).string()).value();
   }
 
   std::filesystem::path Folder;
@@ -59,7 +60,7 @@ TEST_F(MediaPlayer, RefusesFilesItCannotPlayAndCallsOnAClosedPlayer) {
   TMediaPlayer player(nullptr);
   for (const AnsiString &name :
        {Write("song.mid", support::Mp3FileBytes(1)), Write("junk.mid", "MThd but nothing more"),
-        win32::Utf8ToCp932((Folder / "missing.mid").string())}) {
+        win32::SystemFileName((Folder / "missing.mid").string()).value()}) {
     player.SetFileName(name);
     EXPECT_THROW(player.Open(), EMCIDeviceError) << name;
     EXPECT_EQ(player.DeviceID(), 0u) << name;

@@ -1,5 +1,7 @@
 #include "platform/vcl/sysutils.h"
 
+#include "platform/win32/file_names.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -43,12 +45,17 @@ TEST(FilePaths, TrailBytesAreNoDelimiters) {
 class WriteFileWholeTest : public testing::Test {
 protected:
   WriteFileWholeTest()
-      : folder_(std::filesystem::path(testing::TempDir()) /
-                testing::UnitTest::GetInstance()->current_test_info()->name()) {
+      : folder_(
+            std::filesystem::path(testing::TempDir()) /
+            (std::string("é_") + testing::UnitTest::GetInstance()->current_test_info()->name())) {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
   }
 
+  // Settei.ini in a folder whose "é" travels as an escape.
+  AnsiString FileName() const {
+    return win32::SystemFileName((folder_ / "Settei.ini").string()).value();
+  }
   void Make(const std::string &name) const { std::ofstream(folder_ / name) << "old"; }
 
   std::set<std::string> Names() const {
@@ -74,7 +81,7 @@ TEST_F(WriteFileWholeTest, RemovesWhatKilledWritesOfTheSameFileLeft) {
     Make(name);
   Make("Settei.ini.partial-V3MeF0");
   Make("Settei.ini.partial-000000");
-  vcl::WriteFileWhole((folder_ / "Settei.ini").string(), "new", vcl::FileAccess::Default);
+  vcl::WriteFileWhole(FileName(), "new", vcl::FileAccess::Default);
   EXPECT_EQ(Names(), kept);
   std::ifstream file(folder_ / "Settei.ini");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "new");
@@ -85,7 +92,7 @@ TEST_F(WriteFileWholeTest, KeepsTheNewFileOfAWriteStillUnderWay) {
   Make("Settei.ini.partial-Live01");
   int held = open((folder_ / "Settei.ini.partial-Live01").c_str(), O_RDONLY);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
-  vcl::WriteFileWhole((folder_ / "Settei.ini").string(), "new", vcl::FileAccess::Default);
+  vcl::WriteFileWhole(FileName(), "new", vcl::FileAccess::Default);
   close(held);
   EXPECT_EQ(Names(), (std::set<std::string>{"Settei.ini", "Settei.ini.partial-Live01"}));
 }

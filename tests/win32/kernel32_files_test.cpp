@@ -1,6 +1,7 @@
 #include "platform/win32/kernel32_files.h"
 
 #include "platform/win32/cp932.h"
+#include "platform/win32/file_names.h"
 #include "tests/support/files.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,17 @@ namespace {
 class FileCallsTest : public ::testing::Test {
 protected:
   FileCallsTest()
-      : folder_(fs::temp_directory_path() / ("kernel32_files_" + std::to_string(::getpid()))) {
+      : folder_(fs::temp_directory_path() / ("kernel32_files_é_" + std::to_string(::getpid()))) {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }
   ~FileCallsTest() override { fs::remove_all(folder_); }
 
-  // A code page 932 name inside the test's folder, and the file it names.
-  std::string Name(const char *utf8) const { return win32::Utf8ToCp932((folder_ / utf8).string()); }
+  // A code page 932 name inside the test's folder (whose "é" travels as an escape), and the
+  // file it names.
+  std::string Name(const char *utf8) const {
+    return win32::SystemFileName((folder_ / utf8).string()).value();
+  }
   void Write(const char *utf8, const std::string &content) const {
     std::ofstream(folder_ / utf8, std::ios::binary) << content;
   }

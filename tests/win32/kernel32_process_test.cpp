@@ -1,6 +1,7 @@
 #include "platform/win32/kernel32_process.h"
 
 #include "platform/win32/cp932.h"
+#include "platform/win32/file_names.h"
 #include "tests/support/files.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ class ProcessTest : public testing::Test {
 protected:
   ProcessTest()
       : folder_(fs::path(testing::TempDir()) /
-                ("process test ＃" +
+                ("process test ＃é " +
                  std::string(testing::UnitTest::GetInstance()->current_test_info()->name()))) {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
@@ -44,7 +45,7 @@ protected:
   }
 
   static std::string Quoted(const fs::path &path) {
-    return "\"" + win32::Utf8ToCp932(path.string()) + "\"";
+    return "\"" + win32::SystemFileName(path.string()).value() + "\"";
   }
 
   fs::path folder_;

@@ -1,6 +1,7 @@
 #include "platform/win32/shell32_associations.h"
 
 #include "platform/win32/cp932.h"
+#include "platform/win32/file_names.h"
 #include "platform/win32/kernel32.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ class AssociationTest : public testing::Test {
 protected:
   AssociationTest()
       : home_(fs::path(testing::TempDir()) /
-              ("associations_" +
+              ("associations_é_" +
                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()))) {
     fs::remove_all(home_);
     fs::create_directories(home_ / "config");
@@ -44,8 +45,8 @@ protected:
   std::string Find(const fs::path &file) const {
     char result[MAX_PATH] = "junk";
     auto code = reinterpret_cast<std::intptr_t>(
-        FindExecutableA(win32::Utf8ToCp932(file.string()).c_str(), nullptr, result));
-    return std::to_string(code > 32 ? 42 : code) + ":" + win32::Cp932ToUtf8(result);
+        FindExecutableA(win32::SystemFileName(file.string()).value().c_str(), nullptr, result));
+    return std::to_string(code > 32 ? 42 : code) + ":" + win32::LinuxFileName(result);
   }
 
   fs::path home_;

@@ -1,6 +1,7 @@
 #include "platform/win32/shell32.h"
 
 #include "platform/win32/cp932.h"
+#include "platform/win32/file_names.h"
 #include "tests/support/files.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ namespace {
 class ShellExecuteTest : public ::testing::Test {
 protected:
   ShellExecuteTest()
-      : folder_(fs::temp_directory_path() / ("shell32_" + std::to_string(::getpid()))) {
+      : folder_(fs::temp_directory_path() / ("shell32_é_" + std::to_string(::getpid()))) {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     setenv(win32::kShellLogVariable, (folder_ / "shell.log").c_str(), 1);
@@ -38,31 +39,28 @@ protected:
 } // namespace
 
 TEST_F(ShellExecuteTest, LogsEachCallAndAnswersAsOpeningWould) {
-  std::string readMe = (folder_ / "ReadMe.txt").string();
-  std::ofstream(readMe) << "usage";
-  std::string missing = (folder_ / "追加問題.txt").string();
+  std::ofstream(folder_ / "ReadMe.txt") << "usage";
+  // Code page 932 names in a folder whose "é" travels as an escape.
+  const std::string readMe = win32::SystemFileName((folder_ / "ReadMe.txt").string()).value();
+  const std::string missing = win32::SystemFileName((folder_ / "追加問題.txt").string()).value();
   struct Case {
     const char *operation;
     std::string file;
     bool opened;
   } cases[] = {
-      {nullptr, readMe, true},
-      {"open", win32::Utf8ToCp932(readMe), true},
-      {"", "https://example.invalid/", true},
-      {nullptr, win32::Utf8ToCp932(missing), false},
-      {"print", readMe, false},
+      {nullptr, readMe, true},   {"open", readMe, true},   {"", "https://example.invalid/", true},
+      {nullptr, missing, false}, {"print", readMe, false},
   };
   std::string expected;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.file);
     HINSTANCE result = ShellExecuteA(0, c.operation, c.file.c_str(), "", nullptr, 1);
     EXPECT_EQ(Code(result) > 32, c.opened);
-    expected += std::string(c.operation ? c.operation : "") + "\t" + win32::Cp932ToUtf8(c.file) +
+    expected += std::string(c.operation ? c.operation : "") + "\t" + win32::LinuxFileName(c.file) +
                 "\t\t\t1\n";
   }
   EXPECT_EQ(Log(), expected);
-  EXPECT_EQ(
-      Code(ShellExecuteA(0, nullptr, win32::Utf8ToCp932(missing).c_str(), nullptr, nullptr, 1)),
-      ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Code(ShellExecuteA(0, nullptr, missing.c_str(), nullptr, nullptr, 1)),
+            ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(Code(ShellExecuteA(0, "print", readMe.c_str(), nullptr, nullptr, 1)), SE_ERR_NOASSOC);
 }
