@@ -4,7 +4,9 @@
 
 #include "tests/support/files.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -128,16 +130,19 @@ TEST_F(CommandLineTest, WithoutADisplayOnlyASwitchThatOpensNoWindowRuns) {
       {{e2e::SaverProgram(), "/c"}, 1},      {{e2e::SaverProgram()}, 1},
       {{e2e::SaverProgram(), "/p", "1"}, 1}, {{installer}, 1},
   };
+  std::map<std::string, std::string> environment = {{"HOME", folder_.string()},
+                                                    {"WINDIR", (folder_ / "Windows").string()},
+                                                    {"SDL_AUDIODRIVER", "dummy"}};
+  // A sanitizer build's options (its leak suppressions) still reach the programs.
+  for (const char *name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+    if (const char *value = std::getenv(name))
+      environment[name] = value;
   for (const Case &c : cases) {
     // The program's standard error comes through the shell onto the pipe the test reads.
     std::vector<std::string> arguments = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    support::Process program =
-        support::Start(arguments, {.environment = {{"HOME", folder_.string()},
-                                                   {"WINDIR", (folder_ / "Windows").string()},
-                                                   {"SDL_AUDIODRIVER", "dummy"}},
-                                   .onlyThisEnvironment = true,
-                                   .pipes = true});
+    support::Process program = support::Start(
+        arguments, {.environment = environment, .onlyThisEnvironment = true, .pipes = true});
     const std::string said = support::ReadLine(program);
     EXPECT_EQ(support::WaitForExit(program), c.code) << Joined(c.arguments) << said;
     if (c.code == 0)
