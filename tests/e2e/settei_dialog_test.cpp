@@ -2,8 +2,10 @@
 
 #include "e2e_fixture.h"
 
+#include "settings/pass_word_record.h"
 #include "tests/support/files.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -30,6 +32,44 @@ TEST(SetteiDialog, OkClickedWithTheMouseWritesTheSettingsAndEndsTheProgram) {
   std::string settei = ReadFile(data / "Settei.ini");
   EXPECT_NE(settei.find("[SeikaiStartTime]"), std::string::npos) << settei;
   EXPECT_NE(settei.find("Value=70"), std::string::npos) << settei;
+  EXPECT_EQ(ReadFile(folder / "messages.log"), "");
+}
+
+// A fresh copy of the shipped folder, and the Windows folder, under a folder named with "é",
+// which code page 932 cannot hold: the dialog finds the stored password, keeps it in force at
+// OK, and opens its usage text from the copy.
+TEST(SetteiDialog, RunFromAFolderNamedWithAnAccentItKeepsThePassWordAndOpensItsHelp) {
+  fs::path folder = fs::path(e2e::OutputFolder()) / "settei josé";
+  fs::remove_all(folder);
+  fs::create_directories(folder / "Windows");
+  const fs::path copy = folder / "dist";
+  fs::copy(fs::path(e2e::SaverProgram()).parent_path(), copy, fs::copy_options::recursive);
+  ::setenv("WINDIR", (folder / "Windows").c_str(), 1);
+  SavePassWordRecord("Hotaru7");
+  ::unsetenv("WINDIR");
+  fs::path data = folder / "Brellwick" / "SayloomLumivaneSaverData";
+  // The dialog reads its settings only when both files are there.
+  support::WriteFile(data / "Settei.ini", "[PassWord]\r\nUse=1\r\n");
+  support::WriteFile(data / "Font.dat", "\x01");
+  const fs::path shellLog = folder / "shell.log";
+  support::Process saver = support::StartXClient(
+      {(copy / fs::path(e2e::SaverProgram()).filename()).string()},
+      {.environment = {{"SAYLOOM_MESSAGE_LOG", (folder / "messages.log").string()},
+                       {"SAYLOOM_SHELL_LOG", shellLog.string()},
+                       {"WINDIR", (folder / "Windows").string()}}});
+  std::optional<support::Window> dialog = support::WaitForWindowOf(saver.pid);
+  ASSERT_TRUE(dialog);
+  // The middle of the help button (24, 8, 81 x 33 in the client area), then of OK.
+  support::ClickInWindow(*dialog, 64, 24);
+  EXPECT_TRUE(support::WaitUntil([&] { return !ReadFile(shellLog).empty(); }));
+  EXPECT_NE(ReadFile(shellLog).find(
+                "\t" + (copy / "SayloomLumivaneSaverData" / "ReadMe.txt").string() + "\t"),
+            std::string::npos)
+      << ReadFile(shellLog);
+  support::ClickInWindow(*dialog, 344, 360);
+  EXPECT_EQ(support::WaitForExit(saver), 0);
+  std::string settei = ReadFile(data / "Settei.ini");
+  EXPECT_NE(settei.find("[PassWord]\r\nUse=1\r\n"), std::string::npos) << settei;
   EXPECT_EQ(ReadFile(folder / "messages.log"), "");
 }
 
