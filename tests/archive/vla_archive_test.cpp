@@ -1,5 +1,6 @@
 #include "archive/vla_archive.h"
 
+#include "tests/support/memory_stream.h"
 #include "tools/vla_writer/vla_writer.h"
 
 #include <gtest/gtest.h>
@@ -33,20 +34,13 @@ Bytes Noise(std::size_t size) {
   return noise;
 }
 
-TMemoryStream StreamOf(const Bytes &bytes) {
-  TMemoryStream stream;
-  stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-  stream.SetPosition(0);
-  return stream;
-}
-
 Bytes Contents(TMemoryStream &stream) {
   const auto *begin = static_cast<const std::uint8_t *>(stream.Memory());
   return Bytes(begin, begin + stream.GetSize());
 }
 
 std::unique_ptr<TMemoryStream> Load(const Bytes &archive, const AnsiString &id) {
-  TMemoryStream source = StreamOf(archive);
+  TMemoryStream source = support::StreamOf(archive);
   return VLALoadEntry(source, id);
 }
 
@@ -112,7 +106,7 @@ TEST(VLAArchive, PackingShrinksPicturesAndExpandsBackInEveryBlock) {
       if (size >= 3000) {
         EXPECT_LT(packed.size(), contents.size() / 2) << size;
       }
-      TMemoryStream source = StreamOf(packed);
+      TMemoryStream source = support::StreamOf(packed);
       auto expanded = ExpandBPE(source, static_cast<std::int32_t>(size));
       EXPECT_EQ(Contents(*expanded), contents) << size << " in blocks of " << blockSize;
       EXPECT_EQ(expanded->GetPosition(), 0);
@@ -157,7 +151,7 @@ TEST(VLAArchive, CodesAndReadsPairTablesRunByRun) {
        "abAB!\xCA"},
   };
   for (const Case &c : cases) {
-    TMemoryStream source = StreamOf(c.packed);
+    TMemoryStream source = support::StreamOf(c.packed);
     auto expanded = ExpandBPE(source, static_cast<std::int32_t>(c.expanded.size()));
     EXPECT_EQ(Contents(*expanded), Bytes(c.expanded.begin(), c.expanded.end())) << c.name;
   }
@@ -211,7 +205,7 @@ TEST(VLAArchive, ReadsFromTheStreamsPositionAndLeavesItAfterTheEntry) {
   }
   Bytes file(prefix, 0);
   file.insert(file.end(), archive.begin(), archive.end());
-  TMemoryStream source = StreamOf(file);
+  TMemoryStream source = support::StreamOf(file);
   source.SetPosition(prefix);
   EXPECT_EQ(Contents(*VLALoadEntry(source, "A")), contents);
   EXPECT_EQ(source.GetPosition(), static_cast<std::int64_t>(file.size()) - 1);

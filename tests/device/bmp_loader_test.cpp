@@ -2,6 +2,7 @@
 #include "device/pixel_format.h"
 #include "tests/device/device_fixture.h"
 #include "tests/support/bmp_builder.h"
+#include "tests/support/memory_stream.h"
 
 #include <cstring>
 
@@ -28,9 +29,9 @@ struct Surface {
   }
 
   void Load(const support::Bytes &bmp) {
-    auto stream = StreamOf(bmp);
+    TMemoryStream stream = support::StreamOf(bmp);
     D3DLOCKED_RECT locked{pitch, memory.data()};
-    LoadBMPToRect(locked, RECT{0, 0, width, height}, desc, *stream);
+    LoadBMPToRect(locked, RECT{0, 0, width, height}, desc, stream);
   }
   std::uint32_t Pixel(int x, int y) const {
     std::uint32_t value = 0;

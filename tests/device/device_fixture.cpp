@@ -59,11 +59,4 @@ void EnsureApplication() {
   (void)scope;
 }
 
-std::unique_ptr<TMemoryStream> StreamOf(const std::vector<std::uint8_t> &bytes) {
-  auto stream = std::make_unique<TMemoryStream>();
-  stream->WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-  stream->SetPosition(0);
-  return stream;
-}
-
 } // namespace device_test

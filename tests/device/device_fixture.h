@@ -32,7 +32,4 @@ protected:
 // The Qt application that forms need, made once per test program.
 void EnsureApplication();
 
-// A memory stream holding `bytes`, at position 0.
-std::unique_ptr<TMemoryStream> StreamOf(const std::vector<std::uint8_t> &bytes);
-
 } // namespace device_test

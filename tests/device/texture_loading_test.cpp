@@ -4,6 +4,7 @@
 #include "platform/vcl/graphics.h"
 #include "tests/device/vexel_fixture.h"
 #include "tests/support/bmp_builder.h"
+#include "tests/support/memory_stream.h"
 #include "tools/vla_writer/vla_writer.h"
 
 #include <gmock/gmock.h>
@@ -121,8 +122,8 @@ TEST_F(TextureLoadingTest, DamagedHeadersAreRefusedBeforeTheTextureIsSized) {
     EXPECT_NE(texture->Texture, nullptr) << c.what;
   }
   auto texture = NewTexture();
-  auto shortStream = StreamOf(support::Bytes(good.begin(), good.begin() + 30));
-  texture->LoadFromStream(*shortStream);
+  TMemoryStream shortStream = support::StreamOf(support::Bytes(good.begin(), good.begin() + 30));
+  texture->LoadFromStream(shortStream);
   EXPECT_EQ(texture->Source, zqsNone);
   EXPECT_EQ(texture->Texture, nullptr);
   EXPECT_EQ(LogMessages().size(), std::size(cases) + 1);
@@ -150,10 +151,10 @@ TEST_F(TextureLoadingTest, LoadsStreamFromItsCurrentPosition) {
   support::Bytes bytes(100, 0xAB);
   support::Bytes bmp = support::BuildBmp(Picture(3, 2));
   bytes.insert(bytes.end(), bmp.begin(), bmp.end());
-  auto stream = StreamOf(bytes);
-  stream->SetPosition(100);
+  TMemoryStream stream = support::StreamOf(bytes);
+  stream.SetPosition(100);
   auto texture = NewTexture();
-  texture->LoadFromStream(*stream);
+  texture->LoadFromStream(stream);
   EXPECT_EQ(texture->Width, 3u);
   EXPECT_EQ(texture->Source, zqsMemory);
   EXPECT_EQ(PixelAt(*texture, 1, 1), 0xFF010110u);

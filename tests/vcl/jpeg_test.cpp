@@ -3,19 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/jpeg_builder.h"
+#include "tests/support/memory_stream.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-TMemoryStream StreamOf(const std::vector<std::uint8_t> &bytes) {
-  TMemoryStream stream;
-  stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-  stream.SetPosition(0);
-  return stream;
-}
 
 struct LoadCost {
   int exitCode = -1; // 0 when the load raised EJPEG, 1 when it decoded, 2 for another failure
@@ -31,7 +25,7 @@ LoadCost LoadInChild(const std::vector<std::uint8_t> &bytes) {
   if (pid == 0) {
     int code = 2;
     try {
-      TMemoryStream stream = StreamOf(bytes);
+      TMemoryStream stream = support::StreamOf(bytes);
       TJPEGImage picture;
       picture.LoadFromStream(stream);
       code = 1;
@@ -50,7 +44,7 @@ LoadCost LoadInChild(const std::vector<std::uint8_t> &bytes) {
 } // namespace
 
 TEST(TJPEGImage, DecodesToTopDownRgbRows) {
-  TMemoryStream stream = StreamOf(support::RedBluePicture(32, 16));
+  TMemoryStream stream = support::StreamOf(support::RedBluePicture(32, 16));
   TJPEGImage picture;
   picture.LoadFromStream(stream);
   ASSERT_EQ(picture.Width(), 32);
@@ -73,10 +67,10 @@ TEST(TJPEGImage, DamagedPictureRaisesAJpegErrorAndKeepsThePreviousPicture) {
       {0xFF, 0xD8, 0xFF, 0xD9}, // a start and an end with no picture between
   };
   TJPEGImage picture;
-  TMemoryStream first = StreamOf(good);
+  TMemoryStream first = support::StreamOf(good);
   picture.LoadFromStream(first);
   for (const auto &bytes : damaged) {
-    TMemoryStream stream = StreamOf(bytes);
+    TMemoryStream stream = support::StreamOf(bytes);
     try {
       picture.LoadFromStream(stream);
       ADD_FAILURE() << "no error for " << bytes.size() << " bytes";
