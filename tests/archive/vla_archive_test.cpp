@@ -1,5 +1,6 @@
 #include "archive/vla_archive.h"
 
+#include "tests/support/files.h"
 #include "tests/support/memory_stream.h"
 #include "tools/vla_writer/vla_writer.h"
 
@@ -212,7 +213,7 @@ TEST(VLAArchive, ReadsFromTheStreamsPositionAndLeavesItAfterTheEntry) {
 }
 
 TEST(VLAArchive, LoadsFromAFileAndClosesItOnEveryPath) {
-  const std::filesystem::path path = std::filesystem::path(testing::TempDir()) / "sayloom.vla";
+  const std::filesystem::path path = support::FreshFolder("vla_archive_test") / "sayloom.vla";
   const Bytes archive = vla_writer::WriteArchive({{"Flickett.bmp", Picture(900)}}, true);
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char *>(archive.data()), archive.size());

@@ -4,16 +4,12 @@
 #include "platform/vcl/forms.h"
 #include "tests/support/files.h"
 
-#include <unistd.h>
 
 namespace device_test {
 
 void DeviceTest::SetUp() {
-  folder = std::filesystem::temp_directory_path() /
-           ("device_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+  folder = support::FreshFolder(std::string("device_test_") +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
   SetDebugLogFolder(folder.string() + "/");
   LogLineCount = 0;
   LogIndent = 0;

@@ -4,6 +4,7 @@
 #include "platform/d3d9/adapter_settings.h"
 #include "platform/win32/kernel32.h"
 #include "tests/support/bmp_builder.h"
+#include "tests/support/files.h"
 #include "tools/vla_writer/vla_writer.h"
 
 #include <QImage>
@@ -68,10 +69,8 @@ void WriteShippedData() {
 } // namespace
 
 void SaverFixture::SetUp() {
-  Folder = std::filesystem::temp_directory_path() /
-           ("saver_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::filesystem::remove_all(Folder);
+  Folder = support::FreshFolder(std::string("saver_test_") +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::create_directories(Folder / "Windows");
   UserData = Folder / "Brellwick" / "SayloomLumivaneSaverData";
   std::filesystem::create_directories(UserData);

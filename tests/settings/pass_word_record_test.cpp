@@ -2,6 +2,7 @@
 
 #include "platform/vcl/classes.h"
 #include "settings/user_data_files.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,7 @@ namespace {
 class PassWordRecordTest : public testing::Test {
 protected:
   void SetUp() override {
-    home_ = std::filesystem::path(testing::TempDir()) /
-            testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(home_);
-    std::filesystem::create_directories(home_);
+    home_ = support::FreshFolder(testing::UnitTest::GetInstance()->current_test_info()->name());
     setenv("WINDIR", (home_ / "Windows").c_str(), 1);
     fileName_ = DataFolder() + "/" + PassWordFileName;
   }

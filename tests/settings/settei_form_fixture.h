@@ -19,10 +19,8 @@
 class SetteiFormTest : public testing::Test {
 protected:
   SetteiFormTest() {
-    home_ =
-        std::filesystem::path(testing::TempDir()) /
-        ("settei " + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(home_);
+    home_ = support::FreshFolder(std::string("settei ") +
+                                 testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(home_ / "xdg");
     setenv("WINDIR", (home_ / "Win dows").c_str(), 1);
     setenv(vcl::kMessageLogVariable, (home_ / "messages.log").c_str(), 1);

@@ -1,6 +1,7 @@
 #include "settings/user_data_files.h"
 
 #include "platform/vcl/classes.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,7 @@
 namespace {
 
 std::filesystem::path FreshFolder() {
-  std::filesystem::path folder = std::filesystem::path(testing::TempDir()) /
-                                 testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  return folder;
+  return support::FreshFolder(testing::UnitTest::GetInstance()->current_test_info()->name());
 }
 
 void WriteBytes(const AnsiString &fileName, const std::string &bytes) {

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace support {
 
@@ -20,6 +21,14 @@ void WriteFile(const std::filesystem::path &file, const std::string &content) {
 
 void WriteFile(const std::filesystem::path &file, const std::vector<std::uint8_t> &content) {
   WriteFile(file, std::string(content.begin(), content.end()));
+}
+
+std::filesystem::path FreshFolder(const std::string &name) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder;
 }
 
 } // namespace support

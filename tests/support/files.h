@@ -13,5 +13,8 @@ std::string ReadFile(const std::filesystem::path &file);
 // Writes the bytes, making the folders on the way.
 void WriteFile(const std::filesystem::path &file, const std::string &content);
 void WriteFile(const std::filesystem::path &file, const std::vector<std::uint8_t> &content);
+// An empty folder below the temporary folder, named `name` and the process's id (so that test
+// programs running side by side never share one); what a folder of that name held is removed.
+std::filesystem::path FreshFolder(const std::string &name);
 
 } // namespace support

@@ -16,7 +16,6 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <thread>
-#include <unistd.h>
 
 namespace vbmp3_test {
 
@@ -35,10 +34,8 @@ std::int32_t PlayingTime(const Info &info) {
 class Vbmp3 : public ::testing::Test {
 protected:
   void SetUp() override {
-    Folder = std::filesystem::temp_directory_path() /
-             ("vbmp3_test_é_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(Folder);
+    Folder = support::FreshFolder(std::string("vbmp3_test_é_") +
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
   void TearDown() override {
     vbmp3_free();

@@ -1,4 +1,5 @@
 #include "platform/vcl/find_files.h"
+#include "tests/support/files.h"
 
 #include "platform/win32/file_names.h"
 
@@ -7,16 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <unistd.h>
 
 namespace {
 
 class FindFiles : public ::testing::Test {
 protected:
   void SetUp() override {
-    Folder = std::filesystem::temp_directory_path() /
-             ("find_files_test_é_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Folder = support::FreshFolder(std::string("find_files_test_é_") +
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(Folder / "sub");
     std::filesystem::create_directories(Folder / ".hidden");
     for (const char *name : {"a.mid", "b.mp3", ".dot.mp3", "曲.mid", "plain"})

@@ -2,6 +2,7 @@
 
 #include "platform/vcl/classes.h"
 #include "platform/win32/file_names.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,8 @@ namespace {
 class TIniFileTest : public testing::Test {
 protected:
   void SetUp() override {
-    folder_ = std::filesystem::path(testing::TempDir()) /
-              (std::string("é_") + testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
+    folder_ = support::FreshFolder(std::string("é_") +
+                                   testing::UnitTest::GetInstance()->current_test_info()->name());
   }
 
   // The folder's "é" travels as an escape.

@@ -1,4 +1,5 @@
 #include "platform/vcl/string_list.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +41,7 @@ TEST(TStringList, SplitsAtEveryKindOfLineBreak) {
 }
 
 TEST(TStringList, LoadsAFileAndRaisesWhenItIsMissing) {
-  std::filesystem::path folder = testing::TempDir() + "string_list_test";
-  std::filesystem::create_directories(folder);
+  std::filesystem::path folder = support::FreshFolder("string_list_test");
   AnsiString fileName = (folder / "lines.txt").string();
   TMemoryStream content;
   content.WriteBuffer("one\r\ntwo", 8);

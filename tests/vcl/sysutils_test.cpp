@@ -1,4 +1,5 @@
 #include "platform/vcl/sysutils.h"
+#include "tests/support/files.h"
 
 #include "platform/win32/file_names.h"
 
@@ -45,12 +46,8 @@ TEST(FilePaths, TrailBytesAreNoDelimiters) {
 class WriteFileWholeTest : public testing::Test {
 protected:
   WriteFileWholeTest()
-      : folder_(
-            std::filesystem::path(testing::TempDir()) /
-            (std::string("é_") + testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
+      : folder_(support::FreshFolder(
+            std::string("é_") + testing::UnitTest::GetInstance()->current_test_info()->name())) {}
 
   // Settei.ini in a folder whose "é" travels as an escape.
   AnsiString FileName() const {

@@ -17,11 +17,7 @@ namespace {
 
 class FileCallsTest : public ::testing::Test {
 protected:
-  FileCallsTest()
-      : folder_(fs::temp_directory_path() / ("kernel32_files_é_" + std::to_string(::getpid()))) {
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
+  FileCallsTest() : folder_(support::FreshFolder("kernel32_files_é")) {}
   ~FileCallsTest() override { fs::remove_all(folder_); }
 
   // A code page 932 name inside the test's folder (whose "é" travels as an escape), and the

@@ -30,12 +30,9 @@ TEST(SplitCommandLine, FollowsTheWindowsQuotingRules) {
 class ProcessTest : public testing::Test {
 protected:
   ProcessTest()
-      : folder_(fs::path(testing::TempDir()) /
-                ("process test ＃é " +
-                 std::string(testing::UnitTest::GetInstance()->current_test_info()->name()))) {
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
+      : folder_(
+            support::FreshFolder(std::string("process test ＃é ") +
+                                 testing::UnitTest::GetInstance()->current_test_info()->name())) {}
 
   fs::path Script(const std::string &body) const {
     fs::path script = folder_ / "prog ram.sh";

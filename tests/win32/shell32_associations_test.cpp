@@ -3,6 +3,7 @@
 #include "platform/win32/cp932.h"
 #include "platform/win32/file_names.h"
 #include "platform/win32/kernel32.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,8 @@ namespace fs = std::filesystem;
 class AssociationTest : public testing::Test {
 protected:
   AssociationTest()
-      : home_(fs::path(testing::TempDir()) /
-              ("associations_é_" +
-               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()))) {
-    fs::remove_all(home_);
+      : home_(support::FreshFolder(std::string("associations_é_") +
+                                   testing::UnitTest::GetInstance()->current_test_info()->name())) {
     fs::create_directories(home_ / "config");
     fs::create_directories(home_ / "data" / "applications");
     fs::create_directories(home_ / "my tools");

@@ -18,10 +18,7 @@ namespace {
 
 class ShellExecuteTest : public ::testing::Test {
 protected:
-  ShellExecuteTest()
-      : folder_(fs::temp_directory_path() / ("shell32_é_" + std::to_string(::getpid()))) {
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+  ShellExecuteTest() : folder_(support::FreshFolder("shell32_é")) {
     setenv(win32::kShellLogVariable, (folder_ / "shell.log").c_str(), 1);
   }
   ~ShellExecuteTest() override {
