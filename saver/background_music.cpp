@@ -20,16 +20,21 @@ constexpr std::int32_t MidiPollPasses = 40;
 constexpr std::int64_t Mp3EndMarginMs = 1000;
 constexpr std::int64_t MillisecondsPerSecond = 1000;
 
-// Frees the folder search's list when the set-up leaves, whichever way.
+// Frees the folder search's list and forgets its folders when the set-up leaves, whichever way.
 class FoundListRelease {
 public:
-  explicit FoundListRelease(std::unique_ptr<TStringList> &list) : list_(list) {}
-  ~FoundListRelease() { list_.reset(); }
+  FoundListRelease(std::unique_ptr<TStringList> &list, std::set<win32::FileIdentity> &folders)
+      : list_(list), folders_(folders) {}
+  ~FoundListRelease() {
+    list_.reset();
+    folders_.clear();
+  }
   FoundListRelease(const FoundListRelease &) = delete;
   FoundListRelease &operator=(const FoundListRelease &) = delete;
 
 private:
   std::unique_ptr<TStringList> &list_;
+  std::set<win32::FileIdentity> &folders_;
 };
 
 } // namespace
@@ -80,7 +85,7 @@ void TSayloomLumivaneSaverForm::ChooseMusic() {
     return;
   }
   FoundMusicList = std::make_unique<TStringList>();
-  FoundListRelease release(FoundMusicList);
+  FoundListRelease release(FoundMusicList, SearchedMusicFolders);
   Application->ProcessMessages();
   SearchMusicFiles(MusicFolder);
   if (FoundMusicList->Count() == 0) {
@@ -98,14 +103,17 @@ void TSayloomLumivaneSaverForm::FallBackToMusicName() {
 
 void TSayloomLumivaneSaverForm::SearchMusicFiles(const AnsiString &Folder) {
   const AnsiString path = IncludeTrailingPathDelimiter(Folder);
+  // Links to folders are followed, each folder entered once, so a link back into the tree cannot
+  // make the search go round for ever.
+  win32::FileIdentity folder;
+  if (!win32::IdentifyFile(path.c_str(), folder) || !SearchedMusicFolders.insert(folder).second)
+    return;
   TSearchRec found;
   if (FindFirst(path + "*.*", faAnyFile, found) != 0)
     return;
   do {
     if ((found.Attr & faDirectory) != 0) {
-      // Links to folders are not followed, so a link back into the tree cannot make the search
-      // go round for ever.
-      if (found.Name != "." && found.Name != ".." && (found.Attr & faSymLink) == 0)
+      if (found.Name != "." && found.Name != "..")
         SearchMusicFiles(path + found.Name);
     } else if (IsMidiMusic(found.Name) || IsMp3Music(found.Name)) {
       FoundMusicList->Add(path + found.Name);

@@ -19,14 +19,18 @@ void TSayloomLumivaneSaverForm::ApplicationEvents1Idle(TObject *, bool &Done) {
     return;
   }
   LastFrameTime = timeGetTime();
+  bool setUpPass = false;
   if (TimeHasPassed(CreateEndTime, MusicSetUpDelayMs, timeGetTime()) && !MusicStarted) {
     SetUpMusic();
     MusicStarted = true;
+    setUpPass = true;
   }
-  if (MusicStarted && MusicOn) {
+  // A password typed while the set-up was pending is checked in the set-up pass even when the
+  // set-up has found no music.
+  if (setUpPass || (MusicStarted && MusicOn))
     CheckTypedPassWord();
+  if (MusicStarted && MusicOn)
     MonitorMusic();
-  }
   RenderFrame();
   const auto rest = static_cast<std::int32_t>(LastFrameTime + FramePeriodMs - timeGetTime());
   if (rest > SleepMarginMs)

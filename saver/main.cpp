@@ -50,8 +50,12 @@ int main(int argc, char **argv) {
     Application->Initialize();
     Application->SetTitle(win32::Utf8ToCp932("ルミナーレ"));
     AnsiString first = ParamStr(1);
-    if (first == "/s" || first == "/S")
+    if (first == "/s" || first == "/S") {
       Application->CreateForm(SayloomLumivaneSaverForm);
+      // A saver whose window another program destroys can be reached by nothing: it ends.
+      win32::WatchWindowDestruction(SayloomLumivaneSaverForm->Handle(),
+                                    [] { Application->Terminate(); });
+    }
     if (first == "/p" || first == "/P")
       StartPreview();
     if (first.empty()) {

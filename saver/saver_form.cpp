@@ -227,11 +227,20 @@ void TSayloomLumivaneSaverForm::FormDestroy(TObject *) {
   }
   MusicTitleTex.reset();
   Scene.reset();
+  // Ended without a close (on a signal, or with its window gone): the music still stops, and
+  // with it the audio device.
+  StopMusic();
 }
 
 bool TSayloomLumivaneSaverForm::MusicSetUpPending() const { return MusicOn && !MusicStarted; }
 
-void TSayloomLumivaneSaverForm::FormClose(TObject *, TCloseAction &) {
+void TSayloomLumivaneSaverForm::FormClose(TObject *, TCloseAction &Action) {
+  // With an exit password only the typed password ends the saver: a close request from outside
+  // (a window manager's close) is refused.
+  if (PassWordActive && !PassWordMatches(StoredPassWord, TypedPassWord)) {
+    Action = caNone;
+    return;
+  }
   StopMusic();
   ShowCursor(TRUE);
 }

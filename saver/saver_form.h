@@ -7,6 +7,7 @@
 #include "platform/vcl/forms.h"
 #include "platform/vcl/media_player.h"
 #include "platform/vcl/string_list.h"
+#include "platform/win32/kernel32_files.h"
 #include "saver/proverb_turns.h"
 #include "saver/saver_state.h"
 #include "scene/scene.h"
@@ -15,6 +16,7 @@
 
 #include <array>
 #include <memory>
+#include <set>
 #include <vector>
 
 class TSayloomLumivaneSaverForm : public TForm, public TSaverState {
@@ -54,7 +56,8 @@ public:
   void PickNextMusic();
   void PlayMidi();
   void PlayMp3();
-  // The close handler's music stop; only the first call after the set-up does anything.
+  // The music stop of the close handler and of the form's end; only the first call after the
+  // set-up does anything.
   void StopMusic();
 
   // Components, owned and freed by the form.
@@ -108,6 +111,9 @@ private:
   void DrawMusicTitle();
   // The music files found by the folder search; exists only during the set-up.
   std::unique_ptr<TStringList> FoundMusicList;
+  // The folders the search has entered, so that a link back into the tree is not followed
+  // again; emptied with the found list.
+  std::set<win32::FileIdentity> SearchedMusicFolders;
   // Set by the music stop: no music call is made after it.
   bool MusicStopped = false;
 };

@@ -3,6 +3,8 @@
 // process: the code is built into VBMP3.dll, which exports it to the media player.
 #pragma once
 
+#include "platform/audio/midi_synth.h"
+
 #include <SDL2/SDL_mixer.h>
 
 namespace audio {
@@ -17,18 +19,25 @@ bool OpenDevice();
 void CloseDevice();
 int OpenDeviceCount();
 
-// Loads a MIDI or MP3 file (code page 932 path); MIDI plays through the TimGM6mb SoundFont unless
-// SDL_SOUNDFONTS names another. Nullptr when the file cannot be read or decoded.
+// Loads an MP3 file (code page 932 path); nullptr when the file cannot be read or decoded.
 Mix_Music *LoadMusic(const char *cp932Path);
+// Reads a MIDI file (code page 932 path), played through the TimGM6mb SoundFont unless
+// SDL_SOUNDFONTS names another; nullptr when it cannot be read.
+MidiSong *LoadMidi(const char *cp932Path);
+// Frees a song, first taking it off the channel if it is there.
+void FreeMidi(MidiSong *song);
 
-// Starts `music` from its beginning for `user`, taking the channel from whoever held it.
+// Starts `music` or `song` from its beginning for `user`, taking the channel from whoever held
+// it.
 bool PlayMusic(MusicUser user, Mix_Music *music);
+bool PlayMidi(MusicUser user, MidiSong *song);
 // These act only while `user` holds the channel.
 void PauseMusic(MusicUser user);
 void ResumeMusic(MusicUser user);
 // Halts the music and gives the channel back.
 void HaltMusic(MusicUser user);
 bool HoldsMusic(MusicUser user);
+bool MusicPaused(MusicUser user);
 // True while `user` holds the channel and its music is sounding (not paused, not ended).
 bool MusicPlaying(MusicUser user);
 MusicUser MusicHolder();

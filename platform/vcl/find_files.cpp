@@ -43,6 +43,14 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
   return m == mask.size();
 }
 
+// A folder of the platform holds only files and folders; anything else here (a FIFO, a socket,
+// a device, a link to nothing) is not listed, since opening it could block or fail.
+bool IsFileOrFolder(const fs::directory_entry &entry) {
+  std::error_code error;
+  const fs::file_status status = entry.status(error);
+  return !error && (fs::is_regular_file(status) || fs::is_directory(status));
+}
+
 int AttributesOf(const fs::directory_entry &entry, const std::string &name) {
   std::error_code error;
   int attr = 0;
@@ -93,7 +101,7 @@ std::unique_ptr<vcl::FolderScan> ScanFolder(const AnsiString &folder, const Ansi
   fs::directory_iterator entries(FileSystemPath(folder.empty() ? AnsiString(".") : folder), error);
   for (fs::directory_iterator end; !error && entries != end; entries.increment(error)) {
     const std::string utf8Name = entries->path().filename().string();
-    if (!win32::FitsCp932(utf8Name))
+    if (!win32::FitsCp932(utf8Name) || !IsFileOrFolder(*entries))
       continue;
     const AnsiString name = win32::Utf8ToCp932(utf8Name);
     const int attr = AttributesOf(*entries, utf8Name);

@@ -2,6 +2,7 @@
 
 #include "platform/win32/cp932.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -222,6 +223,25 @@ void FormWidget::ShowAsDue() {
   showFullScreen();
   raise();
   activateWindow();
+  // The platform tells a window that appears under the pointer where the pointer is; X sends
+  // nothing until the pointer moves, so the form is told once here.
+  QMetaObject::invokeMethod(this, &FormWidget::ReportPointer, Qt::QueuedConnection);
+}
+
+void FormWidget::ReportPointer() {
+  if (!isVisible())
+    return;
+  const QPoint at = FormPosition(mapFromGlobal(QCursor::pos()));
+  form_->MouseMove(ShiftState(QGuiApplication::keyboardModifiers(), QGuiApplication::mouseButtons()),
+                   at.x(), at.y());
+}
+
+QPoint FormWidget::FormPosition(QPointF position) const {
+  const QRect target = PictureRect();
+  if (fullScreen_ && target.width() > 0 && target.height() > 0)
+    return QPoint(static_cast<int>((position.x() - target.x()) * mode_.width() / target.width()),
+                  static_cast<int>((position.y() - target.y()) * mode_.height() / target.height()));
+  return QPoint(static_cast<int>(position.x()), static_cast<int>(position.y()));
 }
 
 QRect FormWidget::PictureRect() const {
@@ -267,15 +287,8 @@ void FormWidget::keyPressEvent(QKeyEvent *event) {
 }
 
 void FormWidget::mouseMoveEvent(QMouseEvent *event) {
-  QRect target = PictureRect();
-  QPointF position = event->position();
-  int x = static_cast<int>(position.x());
-  int y = static_cast<int>(position.y());
-  if (fullScreen_ && target.width() > 0 && target.height() > 0) {
-    x = static_cast<int>((position.x() - target.x()) * mode_.width() / target.width());
-    y = static_cast<int>((position.y() - target.y()) * mode_.height() / target.height());
-  }
-  form_->MouseMove(ShiftState(event->modifiers(), event->buttons()), x, y);
+  const QPoint at = FormPosition(event->position());
+  form_->MouseMove(ShiftState(event->modifiers(), event->buttons()), at.x(), at.y());
 }
 
 // The window's close button asks the form, which decides (and may refuse).

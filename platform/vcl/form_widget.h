@@ -39,6 +39,10 @@ protected:
 private:
   // Where the presented picture lies in the widget.
   QRect PictureRect() const;
+  // A widget position as the form counts it (in full screen, in the mode's pixels).
+  QPoint FormPosition(QPointF position) const;
+  // Tells the form where the pointer is, as a move to there.
+  void ReportPointer();
 
   // Hands a presented frame to the X server when it can scale it; true when it did.
   bool ShowThroughServer(const std::uint32_t *pixels, int width, int height, int pitch);

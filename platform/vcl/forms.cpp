@@ -4,6 +4,7 @@
 #include "platform/vcl/display.h"
 #include "platform/vcl/form_widget.h"
 #include "platform/vcl/qt_font.h"
+#include "platform/vcl/termination_signals.h"
 #include "platform/win32/file_names.h"
 #include "platform/win32/gdi_glyphs.h"
 #include "platform/win32/kernel32.h"
@@ -378,6 +379,7 @@ struct ApplicationScope::State {
   std::unique_ptr<QApplication> qt;
   std::unique_ptr<TApplication> application;
   std::unique_ptr<TScreen> screen;
+  std::unique_ptr<TerminationSignals> endingSignals;
 };
 
 namespace {
@@ -419,6 +421,7 @@ ApplicationScope::ApplicationScope(int argc, char **argv) : state_(std::make_uni
   win32::SetUncarriedPathReport(ReportUncarriedPath);
   if (win32::CursorHidden())
     ApplyCursor(true);
+  state_->endingSignals = std::make_unique<TerminationSignals>();
 }
 
 namespace {
@@ -426,7 +429,10 @@ char programName[] = "program";
 char *defaultArguments[] = {programName, nullptr};
 } // namespace
 
-ApplicationScope::ApplicationScope() : ApplicationScope(1, defaultArguments) {}
+// Tests and tools keep the signals' usual effect.
+ApplicationScope::ApplicationScope() : ApplicationScope(1, defaultArguments) {
+  state_->endingSignals.reset();
+}
 
 ApplicationScope::~ApplicationScope() {
   state_->application.reset();
@@ -436,6 +442,8 @@ ApplicationScope::~ApplicationScope() {
   win32::SetCursorListener(nullptr);
   win32::SetUncarriedPathReport(nullptr);
   ClearFullScreenMode();
+  // Last, once every form (and what it held, such as the audio device) is gone.
+  state_->endingSignals.reset();
 }
 
 void SetExitHook(std::function<void(int code)> hook) { ExitHook() = std::move(hook); }

@@ -162,6 +162,7 @@ namespace vcl {
 // made first thing in main, and by tests around what they drive.
 class ApplicationScope {
 public:
+  // A program's scope: SIGTERM, SIGINT and SIGHUP end its application (TerminationSignals).
   ApplicationScope(int argc, char **argv);
   ApplicationScope();
   ~ApplicationScope();

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr double MillisecondsPerSecond = 1000.0;
-
 // Each open gets its own device number, as the platform hands them out.
 MCIDEVICEID NextDeviceId = 1;
 
@@ -48,17 +46,12 @@ void TMediaPlayer::Open() {
   if (!audio::OpenDevice())
     throw EMCIDeviceError(MciText("オーディオ デバイスを開けません。"));
   if (IsStandardMidiFile(fileName_))
-    music_ = audio::LoadMusic(fileName_.c_str());
-  if (music_ != nullptr && Mix_GetMusicType(music_) != MUS_MID) {
-    Mix_FreeMusic(music_);
-    music_ = nullptr;
-  }
-  if (music_ == nullptr) {
+    song_ = audio::LoadMidi(fileName_.c_str());
+  if (song_ == nullptr) {
     audio::CloseDevice();
     throw EMCIDeviceError(MciText("MIDI ファイルを開けません: ") + fileName_);
   }
   deviceId_ = NextDeviceId++;
-  startPosition_ = 0;
 }
 
 void TMediaPlayer::CheckIfOpen() const {
@@ -68,12 +61,11 @@ void TMediaPlayer::CheckIfOpen() const {
 
 void TMediaPlayer::Play() {
   CheckIfOpen();
-  if (audio::HoldsMusic(audio::MusicUser::MediaPlayer) && Mix_PausedMusic() != 0) {
+  if (audio::MusicPaused(audio::MusicUser::MediaPlayer)) {
     audio::ResumeMusic(audio::MusicUser::MediaPlayer);
     return;
   }
-  if (audio::PlayMusic(audio::MusicUser::MediaPlayer, music_) && startPosition_ > 0)
-    Mix_SetMusicPosition(startPosition_ / MillisecondsPerSecond);
+  audio::PlayMidi(audio::MusicUser::MediaPlayer, song_);
 }
 
 void TMediaPlayer::Stop() {
@@ -82,18 +74,16 @@ void TMediaPlayer::Stop() {
     audio::PauseMusic(audio::MusicUser::MediaPlayer);
 }
 
-void TMediaPlayer::SetPosition(int milliseconds) {
+void TMediaPlayer::SetPosition(int) {
   CheckIfOpen();
   audio::HaltMusic(audio::MusicUser::MediaPlayer);
-  startPosition_ = milliseconds;
 }
 
 void TMediaPlayer::Close() {
   if (deviceId_ == 0)
     return;
-  audio::HaltMusic(audio::MusicUser::MediaPlayer);
-  Mix_FreeMusic(music_);
-  music_ = nullptr;
+  audio::FreeMidi(song_);
+  song_ = nullptr;
   deviceId_ = 0;
   audio::CloseDevice();
 }

@@ -1,11 +1,10 @@
 // The VCL's TMediaPlayer as a hidden MIDI player: one file opened on the shared audio device,
-// played in the background through SDL_mixer's FluidSynth synthesizer.
+// played in the background through the audio device's FluidSynth synthesizer.
 #pragma once
 
 #include "platform/vcl/component.h"
+#include "platform/audio/midi_synth.h"
 #include "platform/win32/windows_types.h"
-
-#include <SDL2/SDL_mixer.h>
 
 VCL_EXCEPTION_CLASS(EMCIDeviceError, Exception)
 
@@ -30,7 +29,8 @@ public:
   void Play();
   // Stops where the music stands; Play goes on from there.
   void Stop();
-  // Stops and moves to `milliseconds` from the start, where the next Play begins.
+  // Stops; the next Play begins at the start of the file (the synthesizer places a piece only at
+  // its beginning, so other positions count as 0).
   void SetPosition(int milliseconds);
   // Closes the device; harmless when it is not open.
   void Close();
@@ -45,7 +45,6 @@ private:
   void CheckIfOpen() const;
 
   AnsiString fileName_;
-  Mix_Music *music_ = nullptr;
+  audio::MidiSong *song_ = nullptr;
   MCIDEVICEID deviceId_ = 0;
-  int startPosition_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "platform/win32/file_names.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -36,3 +37,16 @@ BOOL DeleteFileA(const char *fileName) {
     return FALSE;
   return fs::remove(path, error) && !error ? TRUE : FALSE;
 }
+
+namespace win32 {
+
+bool IdentifyFile(const char *cp932Path, FileIdentity &identity) {
+  struct stat status {};
+  if (!cp932Path || ::stat(LinuxPath(cp932Path).c_str(), &status) != 0)
+    return false;
+  identity = FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                          static_cast<std::uint64_t>(status.st_ino)};
+  return true;
+}
+
+} // namespace win32

@@ -137,12 +137,13 @@ TEST_F(MusicPlay, ClosingStopsTheMusicOnceAndNoMusicCallFollows) {
   EXPECT_EQ(Form->MediaPlayer1->DeviceID(), 0u);
 }
 
-TEST_F(MusicPlay, ALostDeviceEndsWithoutStoppingAndTheFormStillClosesThePlayer) {
+TEST_F(MusicPlay, AFormEndedWithoutACloseStillStopsItsMusicAndGivesBackTheDevice) {
   WriteMusicSettings(false, MidiFile("long.mid"), "");
   StartWithMusicSetUp();
+  ASSERT_EQ(audio::OpenDeviceCount(), 2);
   Form->Free();
   Form = nullptr;
-  EXPECT_EQ(audio::OpenDeviceCount(), 1) << "only the library, which nothing freed";
+  EXPECT_EQ(audio::OpenDeviceCount(), 0) << "the player and the library";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sys/stat.h>
 
 namespace {
 
@@ -21,6 +22,10 @@ protected:
     for (const char *name : {"a.mid", "b.mp3", ".dot.mp3", "曲.mid", "plain"})
       std::ofstream(Folder / name) << "12345";
     std::filesystem::create_directory_symlink(Folder / "sub", Folder / "link");
+    std::filesystem::create_symlink(Folder / "a.mid", Folder / "filelink");
+    // Neither a file nor a folder: never listed.
+    std::filesystem::create_symlink(Folder / "missing", Folder / "gone.mid");
+    ::mkfifo((Folder / "pipe.mp3").c_str(), 0600);
   }
   void TearDown() override { std::filesystem::remove_all(Folder); }
 
@@ -43,7 +48,7 @@ protected:
 
 TEST_F(FindFiles, FindsEveryEntryWithItsAttributesWhenAskedForAll) {
   const std::map<AnsiString, int> found = Found("*.*", faAnyFile);
-  EXPECT_EQ(found.size(), 10u);
+  EXPECT_EQ(found.size(), 11u);
   EXPECT_EQ(found.at("."), faDirectory);
   EXPECT_EQ(found.at(".."), faDirectory);
   EXPECT_EQ(found.at("a.mid"), faArchive);
@@ -53,6 +58,9 @@ TEST_F(FindFiles, FindsEveryEntryWithItsAttributesWhenAskedForAll) {
   EXPECT_EQ(found.at("sub"), faDirectory);
   EXPECT_EQ(found.at("link"), faDirectory | faSymLink);
   EXPECT_EQ(found.at("plain"), faArchive);
+  EXPECT_EQ(found.at("filelink"), faArchive | faSymLink);
+  EXPECT_EQ(found.count("pipe.mp3"), 0u);
+  EXPECT_EQ(found.count("gone.mid"), 0u);
 }
 
 TEST_F(FindFiles, LeavesOutHiddenEntriesAndFoldersUnlessAskedAndMatchesTheMask) {
@@ -61,7 +69,7 @@ TEST_F(FindFiles, LeavesOutHiddenEntriesAndFoldersUnlessAskedAndMatchesTheMask) 
     int attr;
     std::vector<AnsiString> names;
   } cases[] = {
-      {"*", 0, {"a.mid", "b.mp3", "plain", win32::Utf8ToCp932("曲.mid")}},
+      {"*", 0, {"a.mid", "b.mp3", "filelink", "plain", win32::Utf8ToCp932("曲.mid")}},
       {"*.mid", faHidden, {"a.mid", win32::Utf8ToCp932("曲.mid")}},
       {"*.mp3", faHidden, {".dot.mp3", "b.mp3"}},
       {"?.mp3", faAnyFile, {"b.mp3"}},

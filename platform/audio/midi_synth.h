@@ -1,0 +1,30 @@
+// MIDI pieces played by one FluidSynth synthesizer that lives as long as the process, so its
+// SoundFont is read once, not at every piece. The audio device module renders them on its
+// music channel.
+#pragma once
+
+#include <SDL2/SDL_stdinc.h>
+
+namespace audio {
+
+struct MidiSong;
+
+// Reads a MIDI file (code page 932 path) for the synthesizer; nullptr when it cannot be read.
+// The first piece makes the synthesizer, for the device's current output format.
+MidiSong *ReadMidiSong(const char *cp932Path);
+// The song must no longer be rendered.
+void DeleteMidiSong(MidiSong *song);
+
+// Puts the song back to its beginning, sounding; it must not be rendered meanwhile.
+void RewindMidiSong(MidiSong &song);
+// Lets the song go from the synthesizer until it is rewound (it would otherwise move on with
+// whatever piece the synthesizer renders); it must not be rendered meanwhile.
+void HaltMidiSong(MidiSong &song);
+// Writes `bytes` of the device's 16-bit output; a paused song leaves them as they are.
+void RenderMidiSong(MidiSong &song, Uint8 *stream, int bytes);
+void PauseMidiSong(MidiSong &song, bool paused);
+bool MidiSongPaused(const MidiSong &song);
+// True once the song's last event has sounded; the synthesizer's release may still ring on.
+bool MidiSongEnded(const MidiSong &song);
+
+} // namespace audio
