@@ -96,10 +96,10 @@ void RewindMidiSong(MidiSong &song) {
   // A player plays its piece once; a fresh one starts it again.
   song.player.reset(new_fluid_player(TheSynthesizer().Synth()));
   song.paused = false;
-  song.ended = song.player == nullptr ||
-               fluid_player_add_mem(song.player.get(), song.bytes.data(), song.bytes.size()) !=
-                   FLUID_OK ||
-               fluid_player_play(song.player.get()) != FLUID_OK;
+  song.ended =
+      song.player == nullptr ||
+      fluid_player_add_mem(song.player.get(), song.bytes.data(), song.bytes.size()) != FLUID_OK ||
+      fluid_player_play(song.player.get()) != FLUID_OK;
 }
 
 void HaltMidiSong(MidiSong &song) {

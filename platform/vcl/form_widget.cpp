@@ -224,16 +224,19 @@ void FormWidget::ShowAsDue() {
   raise();
   activateWindow();
   // The platform tells a window that appears under the pointer where the pointer is; X sends
-  // nothing until the pointer moves, so the form is told once here.
+  // nothing until the pointer moves, so the form is told once here unless a move came first.
+  pointerReported_ = false;
   QMetaObject::invokeMethod(this, &FormWidget::ReportPointer, Qt::QueuedConnection);
 }
 
 void FormWidget::ReportPointer() {
-  if (!isVisible())
+  if (!isVisible() || pointerReported_)
     return;
+  pointerReported_ = true;
   const QPoint at = FormPosition(mapFromGlobal(QCursor::pos()));
-  form_->MouseMove(ShiftState(QGuiApplication::keyboardModifiers(), QGuiApplication::mouseButtons()),
-                   at.x(), at.y());
+  form_->MouseMove(
+      ShiftState(QGuiApplication::keyboardModifiers(), QGuiApplication::mouseButtons()), at.x(),
+      at.y());
 }
 
 QPoint FormWidget::FormPosition(QPointF position) const {
@@ -287,6 +290,7 @@ void FormWidget::keyPressEvent(QKeyEvent *event) {
 }
 
 void FormWidget::mouseMoveEvent(QMouseEvent *event) {
+  pointerReported_ = true;
   const QPoint at = FormPosition(event->position());
   form_->MouseMove(ShiftState(event->modifiers(), event->buttons()), at.x(), at.y());
 }

@@ -52,6 +52,8 @@ private:
   std::unique_ptr<ServerScaledPicture> serverPicture_;
   bool serverPictureTried_ = false;
   bool fullScreen_ = false;
+  // Whether the form has been told where the pointer is since the window was shown.
+  bool pointerReported_ = false;
   QSize mode_;
   QRect normalGeometry_;
   TColor background_ = clBtnFace;

@@ -2,8 +2,8 @@
 // played in the background through the audio device's FluidSynth synthesizer.
 #pragma once
 
-#include "platform/vcl/component.h"
 #include "platform/audio/midi_synth.h"
+#include "platform/vcl/component.h"
 #include "platform/win32/windows_types.h"
 
 VCL_EXCEPTION_CLASS(EMCIDeviceError, Exception)

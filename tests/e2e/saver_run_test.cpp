@@ -8,10 +8,15 @@
 #include "platform/win32/cp932.h"
 #include "settings/pass_word_record.h"
 #include "tests/support/files.h"
+#include "tests/support/gestures.h"
+#include "tests/vbmp3/music_file_builder.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -184,6 +189,18 @@ TEST_F(SaverRunTest, EndsOnAMouseMoveButNotOnAJitterWithinTenPixels) {
   EXPECT_EQ(SwingThePointerUntilItEnds(saver), 0);
 }
 
+// The saver knows where the pointer rested when it appeared, so one jump of the pointer (a
+// remote desktop, a tablet) is a move like any other.
+TEST_F(SaverRunTest, EndsOnASingleJumpOfThePointerFromWhereItRested) {
+  MoveTo(100, 100);
+  support::Process saver = StartSaver();
+  const support::Window form = WaitForFireflies(saver);
+  ASSERT_NE(form, 0u);
+  ASSERT_TRUE(StillRunsAfterItsInput(saver, form));
+  MoveTo(700, 500);
+  EXPECT_EQ(support::WaitForExit(saver), 0);
+}
+
 TEST_F(SaverRunTest, EndsOnATypedCharacterButNotOnOtherKeys) {
   support::Process saver = StartSaver();
   const support::Window form = WaitForFireflies(saver);
@@ -274,4 +291,103 @@ TEST_F(SaverRunTest, ADamagedBackgroundShowsTheJpegErrorAndEnds) {
   const std::string messages = ReadFile(Log());
   EXPECT_EQ(messages.rfind("ルミナーレ\tJPEG エラー #", 0), 0u) << messages;
   EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
+}
+
+namespace {
+
+// The saver with background music in random play over a folder of its test folder.
+class SaverMusicTest : public SaverRunTest {
+protected:
+  SaverMusicTest() {
+    fs::create_directories(MusicFolder());
+    fs::create_directories(userData_);
+  }
+  fs::path MusicFolder() const { return folder_ / "music"; }
+  void WriteMusicSettings(const std::string &music) {
+    std::ofstream(userData_ / "Settei.ini", std::ios::binary)
+        << "[BGM]\r\nMusic=" << music
+        << "\r\nRandom=1\r\nMusicName=\r\nMusicFolda=" << MusicFolder().string() << "\r\n";
+  }
+  // Whether the process has opened the audio device: SDL's audio thread runs.
+  static bool PlaysSound(pid_t pid) {
+    for (const auto &task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task"))
+      if (ReadFile(task.path() / "comm").starts_with("SDLAudio"))
+        return true;
+    return false;
+  }
+  // Types a character until the saver ends (keys do not end it until its music is set up).
+  std::optional<int> TypeUntilItEnds(support::Process &saver) {
+    std::optional<int> code;
+    support::WaitUntil([&] {
+      support::TypeKeys({"k"});
+      code = support::WaitForExit(saver, 100ms);
+      return code.has_value();
+    });
+    return code;
+  }
+};
+
+} // namespace
+
+TEST_F(SaverRunTest, WithAnExitPassWordACloseRequestIsRefusedAndThePassWordStillEnds) {
+  RegisterExitPassWord("Hotaru7");
+  support::Process saver = StartSaver();
+  const support::Window form = WaitForFireflies(saver);
+  ASSERT_NE(form, 0u);
+  support::RequestClose(form);
+  EXPECT_TRUE(StillRunsAfterItsInput(saver, form))
+      << "a close request ended a saver with a password";
+  support::TypeKeys({"H", "o", "t", "a", "r", "u", "7"});
+  EXPECT_EQ(support::WaitForExit(saver), 0);
+}
+
+TEST_F(SaverRunTest, EndsOnACloseRequestWithoutAPassWord) {
+  support::Process saver = StartSaver();
+  const support::Window form = WaitForFireflies(saver);
+  ASSERT_NE(form, 0u);
+  support::RequestClose(form);
+  EXPECT_EQ(support::WaitForExit(saver), 0);
+}
+
+TEST_F(SaverRunTest, EndsWithinASecondOnceAnotherClientDestroysItsWindow) {
+  support::Process saver = StartSaver();
+  const support::Window form = WaitForFireflies(saver);
+  ASSERT_NE(form, 0u);
+  const auto destroyed = std::chrono::steady_clock::now();
+  support::DestroyWindow(form);
+  EXPECT_TRUE(support::WaitForExit(saver).has_value()) << "the saver ran on without its window";
+  EXPECT_LT(std::chrono::steady_clock::now() - destroyed, 1s);
+}
+
+TEST_F(SaverMusicTest, FifosNamedLikeMusicAreNoMusicAndAKeyStillEndsTheSaver) {
+  WriteMusicSettings("1");
+  for (const char *name : {"pipe.mp3", "pipe.mid"})
+    ASSERT_EQ(::mkfifo((MusicFolder() / name).c_str(), 0600), 0);
+  music_test::WriteFileBytes(MusicFolder() / "piece.mp3", music_test::Mp3FileBytes(60));
+  support::Process saver = StartSaver();
+  const support::Window form = WaitForFireflies(saver);
+  ASSERT_NE(form, 0u);
+  ASSERT_TRUE(support::WaitUntil([&] { return PlaysSound(saver.pid); }));
+  EXPECT_TRUE(StillRunsAfterItsInput(saver, form)) << "the saver froze on its music";
+  EXPECT_EQ(TypeUntilItEnds(saver), 0);
+}
+
+// A host, a session manager or a terminal ends the saver by a signal, music on or off; it ends
+// by that signal, so its sender sees the usual status, and gives back its audio device first.
+TEST_F(SaverMusicTest, EndsWithinASecondOnTheSignalsThatEndPrograms) {
+  music_test::WriteFileBytes(MusicFolder() / "piece.mp3", music_test::Mp3FileBytes(60));
+  music_test::WriteFileBytes(MusicFolder() / "piece.mid", music_test::MidiFileBytes(60000));
+  for (const bool music : {true, false})
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      SCOPED_TRACE(std::string(music ? "music on, " : "music off, ") + strsignal(signal));
+      WriteMusicSettings(music ? "1" : "0");
+      support::Process saver = StartSaver();
+      ASSERT_NE(WaitForFireflies(saver), 0u);
+      if (music)
+        ASSERT_TRUE(support::WaitUntil([&] { return PlaysSound(saver.pid); }));
+      const auto signalled = std::chrono::steady_clock::now();
+      ::kill(saver.pid, signal);
+      EXPECT_EQ(support::WaitForExit(saver), 128 + signal);
+      EXPECT_LT(std::chrono::steady_clock::now() - signalled, 1s);
+    }
 }

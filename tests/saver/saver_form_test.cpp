@@ -119,6 +119,37 @@ TEST_F(SaverForm, WithAnExitPasswordOnlyTheTypedPasswordEndsIt) {
   EXPECT_TRUE(Application->Terminated());
 }
 
+TEST_F(SaverForm, WithAnExitPasswordACloseRequestIsRefusedUntilThePasswordIsTyped) {
+  SavePassWordRecord("Secret");
+  WriteUserFile("Settei.ini", "[PassWord]\r\nUse=1\r\n");
+  CreateSaver();
+  Form->Close();
+  EXPECT_FALSE(Application->Terminated());
+  for (char key : std::string("Secre"))
+    Form->KeyPress(key);
+  Form->Close();
+  EXPECT_FALSE(Application->Terminated());
+  char last = 't';
+  Form->KeyPress(last);
+  EXPECT_TRUE(Application->Terminated());
+}
+
+// The music set-up turns the music off when it finds none; a password typed while it was
+// pending still ends the saver, in the set-up pass.
+TEST_F(SaverForm, APasswordTypedBeforeAMusicSetUpThatFindsNoMusicEndsTheSaverInTheSetUpPass) {
+  SavePassWordRecord("Secret");
+  WriteUserFile("Settei.ini",
+                "[PassWord]\r\nUse=1\r\n[BGM]\r\nMusic=1\r\nMusicName=missing.mp3\r\n");
+  CreateSaver();
+  for (char key : std::string("Secret"))
+    Form->KeyPress(key);
+  EXPECT_FALSE(Application->Terminated()) << "keys wait for the music set-up";
+  Clock.Advance(500);
+  Pass();
+  EXPECT_FALSE(Form->MusicOn);
+  EXPECT_TRUE(Application->Terminated());
+}
+
 TEST_F(SaverForm, AStoredPasswordWithoutItsSettingIsNotInForce) {
   SavePassWordRecord("Secret");
   CreateSaver();

@@ -76,4 +76,9 @@ void RequestClose(Window window) {
   XSync(display, False);
 }
 
+void DestroyWindow(Window window) {
+  XDestroyWindow(TestDisplay(), window);
+  XSync(TestDisplay(), False);
+}
+
 } // namespace support

@@ -25,5 +25,7 @@ void TypeKeys(const std::vector<std::string> &keyNames);
 void SendKey(Window window, const std::string &keyName);
 // Asks a window to close as a window manager's close button does.
 void RequestClose(Window window);
+// Destroys a window of another program, as any X client may.
+void DestroyWindow(Window window);
 
 } // namespace support

@@ -4,8 +4,11 @@
 #include "vcl_fixture.h"
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -221,4 +224,25 @@ TEST_F(FormsTest, FontsListTheJapaneseWindowsFacesBesideTheirInstalledStandIns) 
   EXPECT_FALSE(listed("MS Mincho"));
   EXPECT_TRUE(std::is_sorted(fonts.begin(), fonts.end()));
   EXPECT_EQ(std::adjacent_find(fonts.begin(), fonts.end()), fonts.end());
+}
+
+// X reports no pointer position until the pointer moves; the platform tells a window that
+// appears under it at once (Qt's offscreen platform, which these tests run on, may tell it too).
+TEST_F(FormsTest, AFormShownFullScreenIsToldWhereThePointerIs) {
+  Application->CreateForm(TestForm);
+  std::vector<std::pair<int, int>> moves;
+  TestForm->OnMouseMove = [&](TObject *, TShiftState, int x, int y) { moves.push_back({x, y}); };
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  QCursor::setPos(screen.center());
+  win32::FindWindowSurface(TestForm->Handle())->EnterFullScreen(400, 300);
+  TestForm->Show();
+  EXPECT_TRUE(moves.empty()) << "told as a message, after the show";
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  const QPoint centre = screen.center();
+  const std::pair<int, int> pointer{centre.x() * 400 / screen.width(),
+                                    centre.y() * 300 / screen.height()};
+  ASSERT_FALSE(moves.empty());
+  for (const std::pair<int, int> &move : moves)
+    EXPECT_EQ(move, pointer);
 }
