@@ -2,6 +2,10 @@
 // entries each (1,000 of them music files), which runs inside one frame pass; the per-pass
 // check while an MP3 file plays; and the MIDI player's mode, asked every 40th pass. The audio
 // driver is SDL's dummy one; the clock is a manual one.
+//
+// Two figures in real time as well: the longest gap between two presented frames when a MIDI
+// piece starts between them (frames come every 25 ms, so the goal is under 40 ms), and how
+// long after its last note a 1 s MIDI piece is started again (goal: within 2 s).
 #include "platform/vcl/forms.h"
 #include "platform/vcl/media_player.h"
 #include "platform/win32/kernel32.h"
@@ -12,9 +16,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -105,6 +112,77 @@ void BM_MidiPlayerMode(benchmark::State &state) {
     benchmark::DoNotOptimize(music.form->MediaPlayer1->Mode());
 }
 BENCHMARK(BM_MidiPlayerMode);
+
+using SteadyClock = std::chrono::steady_clock;
+constexpr auto FramePeriod = std::chrono::milliseconds(25);
+
+double Milliseconds(SteadyClock::duration duration) {
+  return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// Each iteration presents a frame, starts a MIDI piece in the next pass and presents that
+// pass's frame; the gap is the frame period, or the pass when it takes longer.
+void BM_FrameGapWhileAMidiPieceStarts(benchmark::State &state) {
+  std::filesystem::create_directories(BenchFolder());
+  const std::filesystem::path file = BenchFolder() / "start.mid";
+  support::WriteFile(file, support::MidiFileBytes(60000));
+  MusicUnderTest music(Settings(false, file, ""));
+  music.form->SetUpMusic();
+  double longest = 0;
+  double longestPass = 0;
+  for (auto _ : state) {
+    music.form->RenderFrame();
+    const SteadyClock::time_point presented = SteadyClock::now();
+    music.form->PlayMidi();
+    music.form->RenderFrame();
+    const SteadyClock::duration pass = SteadyClock::now() - presented;
+    const double gap = Milliseconds(std::max<SteadyClock::duration>(pass, FramePeriod));
+    longest = std::max(longest, gap);
+    longestPass = std::max(longestPass, Milliseconds(pass));
+    state.SetIterationTime(gap / 1000);
+  }
+  state.counters["longest_gap_ms"] = longest;
+  state.counters["longest_pass_ms"] = longestPass;
+}
+BENCHMARK(BM_FrameGapWhileAMidiPieceStarts)
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
+
+// Frame passes in real time, 25 ms apart, replay a 1 s MIDI piece; an iteration is the time
+// from its start to its next start, less the note.
+void BM_MidiReplayAfterTheLastNote(benchmark::State &state) {
+  constexpr int NoteMs = 1000;
+  std::filesystem::create_directories(BenchFolder());
+  const std::filesystem::path file = BenchFolder() / "short.mid";
+  support::WriteFile(file, support::MidiFileBytes(NoteMs));
+  MusicUnderTest music(Settings(false, file, ""));
+  music.form->SetUpMusic();
+  double longest = 0;
+  for (auto _ : state) {
+    music.form->PlayMidi();
+    const SteadyClock::time_point started = SteadyClock::now();
+    SteadyClock::time_point pass = started;
+    // The replay restarts the player: it is playing again after a pass in which it was not.
+    bool stopped = false;
+    while (SteadyClock::now() - started < std::chrono::seconds(10)) {
+      pass += FramePeriod;
+      std::this_thread::sleep_until(pass);
+      stopped = stopped || music.form->MediaPlayer1->Mode() != mpPlaying;
+      music.form->MonitorMusic();
+      if (stopped && music.form->MediaPlayer1->Mode() == mpPlaying)
+        break;
+    }
+    const double late = Milliseconds(SteadyClock::now() - started) - NoteMs;
+    longest = std::max(longest, late);
+    state.SetIterationTime(late / 1000);
+  }
+  state.counters["longest_after_last_note_ms"] = longest;
+}
+BENCHMARK(BM_MidiReplayAfterTheLastNote)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -9,7 +9,7 @@
 #include "settings/pass_word_record.h"
 #include "tests/support/files.h"
 #include "tests/support/gestures.h"
-#include "tests/vbmp3/music_file_builder.h"
+#include "tests/support/music_files.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -363,7 +363,7 @@ TEST_F(SaverMusicTest, FifosNamedLikeMusicAreNoMusicAndAKeyStillEndsTheSaver) {
   WriteMusicSettings("1");
   for (const char *name : {"pipe.mp3", "pipe.mid"})
     ASSERT_EQ(::mkfifo((MusicFolder() / name).c_str(), 0600), 0);
-  music_test::WriteFileBytes(MusicFolder() / "piece.mp3", music_test::Mp3FileBytes(60));
+  support::WriteFile(MusicFolder() / "piece.mp3", support::Mp3FileBytes(60));
   support::Process saver = StartSaver();
   const support::Window form = WaitForFireflies(saver);
   ASSERT_NE(form, 0u);
@@ -375,8 +375,8 @@ TEST_F(SaverMusicTest, FifosNamedLikeMusicAreNoMusicAndAKeyStillEndsTheSaver) {
 // A host, a session manager or a terminal ends the saver by a signal, music on or off; it ends
 // by that signal, so its sender sees the usual status, and gives back its audio device first.
 TEST_F(SaverMusicTest, EndsWithinASecondOnTheSignalsThatEndPrograms) {
-  music_test::WriteFileBytes(MusicFolder() / "piece.mp3", music_test::Mp3FileBytes(60));
-  music_test::WriteFileBytes(MusicFolder() / "piece.mid", music_test::MidiFileBytes(60000));
+  support::WriteFile(MusicFolder() / "piece.mp3", support::Mp3FileBytes(60));
+  support::WriteFile(MusicFolder() / "piece.mid", support::MidiFileBytes(60000));
   for (const bool music : {true, false})
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
       SCOPED_TRACE(std::string(music ? "music on, " : "music off, ") + strsignal(signal));
