@@ -5,7 +5,6 @@
 #include "tools/vla_writer/vla_writer.h"
 
 #include <filesystem>
-#include <iostream>
 #include <string>
 
 namespace {
@@ -22,11 +21,7 @@ Bytes Picture(std::size_t size) {
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 2) {
-    std::cerr << "usage: archive_seed_corpus FOLDER\n";
-    return 2;
-  }
-  const std::filesystem::path folder = argv[1];
+  const std::filesystem::path folder = support::SeedFolder(argc, argv);
   const std::vector<vla_writer::Entry> entries = {
       {"Flickett.bmp", Picture(600)}, {"HIKARI1.bmp", Picture(300)}, {"empty", {}}};
   support::WriteFile(folder / "stored.vla", vla_writer::WriteArchive(entries, false));

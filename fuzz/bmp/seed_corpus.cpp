@@ -4,7 +4,6 @@
 #include "tests/support/files.h"
 
 #include <filesystem>
-#include <iostream>
 #include <string>
 
 namespace {
@@ -26,11 +25,7 @@ BmpPicture Picture(int width, int height, std::uint16_t bitCount) {
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 2) {
-    std::cerr << "usage: bmp_seed_corpus FOLDER\n";
-    return 2;
-  }
-  const std::filesystem::path folder = argv[1];
+  const std::filesystem::path folder = support::SeedFolder(argc, argv);
   for (std::uint16_t bits : {8, 16, 24, 32})
     support::WriteFile(folder / ("picture" + std::to_string(bits) + ".bmp"),
                        support::BuildBmp(Picture(5, 3, bits)));

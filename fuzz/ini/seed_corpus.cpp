@@ -4,15 +4,10 @@
 #include "tests/support/files.h"
 
 #include <filesystem>
-#include <iostream>
 #include <string>
 
 int main(int argc, char **argv) {
-  if (argc != 2) {
-    std::cerr << "usage: ini_seed_corpus FOLDER\n";
-    return 2;
-  }
-  const std::filesystem::path folder = argv[1];
+  const std::filesystem::path folder = support::SeedFolder(argc, argv);
   support::WriteFile(
       folder / "dialog.ini",
       win32::Utf8ToCp932("[Font]\r\nName=ＭＳ 明朝\r\nCharset=128\r\n[AddWord]\r\nOnly=0\r\n"

@@ -1,18 +1,14 @@
 // Writes the seed corpus of the JPEG fuzzer into the folder given as its argument: baseline and
 // progressive pictures of sizes that are and are not whole blocks, and a progressive one whose
 // header claims a huge size.
+#include "tests/support/files.h"
 #include "tests/support/jpeg_builder.h"
 #include "tools/jpeg_writer/jpeg_writer.h"
 
-#include <iostream>
 #include <string>
 
 int main(int argc, char **argv) {
-  if (argc != 2) {
-    std::cerr << "usage: jpeg_seed_corpus FOLDER\n";
-    return 2;
-  }
-  const std::string folder = argv[1] + std::string("/");
+  const std::string folder = support::SeedFolder(argc, argv).string() + "/";
   bool written = jpeg_writer::WriteFile(folder + "baseline.jpg", support::RedBluePicture(16, 16)) &&
                  jpeg_writer::WriteFile(folder + "odd.jpg", support::RedBluePicture(13, 7)) &&
                  jpeg_writer::WriteFile(folder + "progressive.jpg",

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <string>
 
 namespace {
@@ -27,11 +26,7 @@ std::string Record408(const std::string &text, std::int32_t shift) {
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 2) {
-    std::cerr << "usage: password_seed_corpus FOLDER\n";
-    return 2;
-  }
-  const std::filesystem::path folder = argv[1];
+  const std::filesystem::path folder = support::SeedFolder(argc, argv);
   const std::filesystem::path windows = folder / "registration" / "Windows";
   setenv("WINDIR", windows.c_str(), 1);
   SavePassWordRecord("Ab3#x");

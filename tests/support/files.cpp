@@ -1,6 +1,8 @@
 #include "tests/support/files.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <unistd.h>
 
@@ -29,6 +31,14 @@ std::filesystem::path FreshFolder(const std::string &name) {
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;
+}
+
+std::filesystem::path SeedFolder(int argc, char **argv) {
+  if (argc != 2) {
+    std::cerr << "usage: " << std::filesystem::path(argv[0]).filename().string() << " FOLDER\n";
+    std::exit(2);
+  }
+  return argv[1];
 }
 
 } // namespace support

@@ -17,4 +17,8 @@ void WriteFile(const std::filesystem::path &file, const std::vector<std::uint8_t
 // programs running side by side never share one); what a folder of that name held is removed.
 std::filesystem::path FreshFolder(const std::string &name);
 
+// The folder a fuzz seed program writes its corpus into, its one argument; with any other
+// arguments the program ends with its usage on standard error and code 2.
+std::filesystem::path SeedFolder(int argc, char **argv);
+
 } // namespace support
