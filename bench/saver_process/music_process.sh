@@ -21,22 +21,13 @@ saver="$(cd "$dist" && pwd)/ルミナーレ.scr"
 ticks="$(getconf CLK_TCK)"
 
 root="$(mktemp -d)"
-xserver=""
+source "$(dirname "$0")/private_x_server.sh"
 cleanup() {
-  [ -n "$xserver" ] && kill "$xserver" 2>/dev/null && wait "$xserver" 2>/dev/null
+  stop_server
   rm -rf "$root"
 }
 trap cleanup EXIT
-
-# A private X server; its display number comes back on a descriptor once it accepts clients.
-Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 4>"$root/display" 2>/dev/null &
-xserver=$!
-for ((wait = 0; wait < 200; wait++)); do
-  [ -s "$root/display" ] && break
-  sleep 0.05
-done
-[ -s "$root/display" ] || { echo "music_process: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$root/display")"
+start_server 1024x768x24 "$root"
 export WINDIR="$root/Windows" SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb
 export SAYLOOM_MESSAGE_LOG="$root/messages.log"
 data="$root/Brellwick/SayloomLumivaneSaverData"
@@ -76,9 +67,9 @@ cpuShare() {
   "$saver" /s 2>/dev/null &
   pid=$!
   sleep 2
-  saver0="$(cpuTicks "$pid")" x0="$(cpuTicks "$xserver")" at0="$(now)"
+  saver0="$(cpuTicks "$pid")" x0="$(cpuTicks "$server")" at0="$(now)"
   sleep "$((seconds - 2))"
-  saver1="$(cpuTicks "$pid")" x1="$(cpuTicks "$xserver")" at1="$(now)"
+  saver1="$(cpuTicks "$pid")" x1="$(cpuTicks "$server")" at1="$(now)"
   kill "$pid"
   wait "$pid" 2>/dev/null || true
   awk -v s="$((saver1 - saver0))" -v x="$((x1 - x0))" -v t="$ticks" -v w="$((at1 - at0))" \

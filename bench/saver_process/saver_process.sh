@@ -24,9 +24,9 @@ saver="$(cd "$dist" && pwd)/ルミナーレ.scr"
 [ -x "${hack%% *}" ] || { echo "saver_process: no hack at ${hack%% *}" >&2; exit 2; }
 
 windows="$(mktemp -d)"
-server=""
+source "$(dirname "$0")/private_x_server.sh"
 cleanup() {
-  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  stop_server
   rm -rf "$windows"
 }
 trap cleanup EXIT
@@ -35,26 +35,6 @@ export SAYLOOM_MESSAGE_LOG="$windows/messages.log"
 mkdir -p "$WINDIR"
 ticks="$(getconf CLK_TCK)"
 
-# A private Xvfb of the bench's screen: its pid in $server, its display in $DISPLAY.
-start_server() {
-  local number="$windows/display"
-  rm -f "$number"
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$number" 2>/dev/null &
-  server=$!
-  for ((wait = 0; wait < 200; wait++)); do
-    [ -s "$number" ] && break
-    sleep 0.05
-  done
-  [ -s "$number" ] || { echo "saver_process: Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=":$(head -n1 "$number")"
-}
-
-stop_server() {
-  kill "$server" 2>/dev/null || true
-  wait "$server" 2>/dev/null || true
-  server=""
-}
-
 # User plus system CPU ticks of a process and its threads.
 cpu_of() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
@@ -62,7 +42,7 @@ median_of() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
 startups=()
 measure_startups() {
-  start_server
+  start_server "$screen" "$windows"
   for ((i = 0; i < starts; i++)); do
     local before trace pid line
     trace="$windows/trace.$i"
@@ -86,7 +66,7 @@ measure_startups() {
 # running, as per-mille of one core, then the program's CPU over the whole run and its peak
 # memory in KiB.
 measure_run() {
-  start_server
+  start_server "$screen" "$windows"
   local started pid settled served settledAt cpu serverCpu ended hwm
   started="$(date +%s%6N)"
   "$@" 2>/dev/null &

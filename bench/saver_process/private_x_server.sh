@@ -1,0 +1,25 @@
+# A private Xvfb for the saver process benches, sourced by them. `start_server SCREEN FOLDER`
+# starts one on a display number of its own (-displayfd), waits until it takes clients, and leaves
+# its pid in $server and its display in $DISPLAY (FOLDER holds the number meanwhile);
+# `stop_server` ends it.
+server=""
+
+start_server() {
+  local number="$2/display"
+  rm -f "$number"
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$number" 2>/dev/null &
+  server=$!
+  for ((wait = 0; wait < 200; wait++)); do
+    [ -s "$number" ] && break
+    sleep 0.05
+  done
+  [ -s "$number" ] || { echo "$(basename "$0"): Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$(head -n1 "$number")"
+}
+
+stop_server() {
+  [ -n "$server" ] || return 0
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+  server=""
+}
