@@ -12,8 +12,11 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
 #include <QTimer>
+#include <QTranslator>
 #include <QWindow>
 
 #include <algorithm>
@@ -377,6 +380,7 @@ struct ApplicationScope::State {
   int argc;
   std::vector<char *> argv;
   std::unique_ptr<QApplication> qt;
+  std::unique_ptr<QTranslator> translations;
   std::unique_ptr<TApplication> application;
   std::unique_ptr<TScreen> screen;
   std::unique_ptr<TerminationSignals> endingSignals;
@@ -413,6 +417,8 @@ ApplicationScope::ApplicationScope(int argc, char **argv) : state_(std::make_uni
     if (display.Usable())
       state_->qt = std::make_unique<QApplication>(state_->argc, state_->argv.data());
   }
+  if (QApplication::instance())
+    state_->translations = InstallQtTranslations(QLocale::system());
   state_->application = std::make_unique<TApplication>();
   state_->screen = std::make_unique<TScreen>();
   Application = state_->application.get();
@@ -444,6 +450,15 @@ ApplicationScope::~ApplicationScope() {
   ClearFullScreenMode();
   // Last, once every form (and what it held, such as the audio device) is gone.
   state_->endingSignals.reset();
+}
+
+std::unique_ptr<QTranslator> InstallQtTranslations(const QLocale &locale) {
+  auto translations = std::make_unique<QTranslator>();
+  if (!translations->load(locale, "qtbase", "_",
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+      !QCoreApplication::installTranslator(translations.get()))
+    return nullptr;
+  return translations;
 }
 
 void SetExitHook(std::function<void(int code)> hook) { ExitHook() = std::move(hook); }

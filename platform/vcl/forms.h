@@ -6,6 +6,9 @@
 #include <memory>
 #include <vector>
 
+class QLocale;
+class QTranslator;
+
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
@@ -173,6 +176,10 @@ private:
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// Installs Qt's own translations for `locale` (the scope does so for the user's), so that the
+// standard choosers speak the user's language as Qt applications do; null when Qt has none.
+std::unique_ptr<QTranslator> InstallQtTranslations(const QLocale &locale);
 
 // Replaces the process exit at the end of Halt. A hook that returns makes Halt throw HaltRequest
 // instead, which the event guards and Run take as the end of the application.

@@ -2,11 +2,11 @@
 
 #include "platform/vcl/controls.h"
 #include "platform/vcl/dialogs.h"
+#include "platform/vcl/folder_chooser.h"
+#include "platform/vcl/font_chooser.h"
 #include "platform/vcl/qt_font.h"
 
 #include <QFileDialog>
-#include <QFontDatabase>
-#include <QFontDialog>
 #include <QStringList>
 
 namespace vcl {
@@ -32,27 +32,9 @@ bool ChosenName(const std::string &utf8, AnsiString &name) {
 
 QWidget *OwnerWidget(TWinControl *parent) { return parent ? parent->Widget() : nullptr; }
 
-void TakeChosenFont(const QFont &chosen, TFont &font, TFontDialogOptions options) {
-  font.SetCharset(QFontDatabase::writingSystems(chosen.family()).contains(QFontDatabase::Japanese)
-                      ? SHIFTJIS_CHARSET
-                      : ANSI_CHARSET);
-  font.SetName(win32::Utf8ToCp932(chosen.family().toStdString()));
-  if (chosen.pixelSize() > 0)
-    font.SetHeight(-chosen.pixelSize());
-  else
-    font.SetSize(qRound(chosen.pointSizeF()));
-  TFontStyles style;
-  if (chosen.bold())
-    style << fsBold;
-  if (chosen.italic())
-    style << fsItalic;
-  if (options & (1u << fdEffects)) {
-    if (chosen.underline())
-      style << fsUnderline;
-    if (chosen.strikeOut())
-      style << fsStrikeOut;
-  }
-  font.SetStyle(style);
+// A chooser belongs to the form that owns its component, as on Windows.
+QWidget *OwnerWidget(const TComponent &dialog) {
+  return OwnerWidget(dynamic_cast<TWinControl *>(dialog.Owner()));
 }
 
 // "description|patterns|..." as Qt's "description (patterns)" entries.
@@ -83,14 +65,10 @@ TFontDialog::TFontDialog(TComponent *AOwner) : TComponent(AOwner) {}
 bool TFontDialog::Execute() {
   if (vcl::fontDialogHook)
     return vcl::fontDialogHook(font_, options_);
-  QFontDialog dialog(vcl::ToQFont(font_));
-  if (dialog.exec() != QDialog::Accepted)
+  vcl::FontChooser chooser(font_, options_ & (1u << fdEffects), vcl::OwnerWidget(*this));
+  if (chooser.exec() != QDialog::Accepted)
     return false;
-  QFont chosen = dialog.selectedFont();
-  AnsiString name;
-  if (!vcl::ChosenName(chosen.family().toStdString(), name))
-    return false;
-  vcl::TakeChosenFont(chosen, font_, options_);
+  font_ = chooser.Chosen();
   return true;
 }
 
@@ -104,7 +82,7 @@ bool TOpenDialog::Execute() {
     std::string chosen;
     return vcl::openDialogHook(*this, chosen) && vcl::ChosenName(chosen, fileName_);
   }
-  QFileDialog dialog(nullptr, vcl::ToQString(title_));
+  QFileDialog dialog(vcl::OwnerWidget(*this), vcl::ToQString(title_));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilters(vcl::QtFilters(filter_));
@@ -119,19 +97,13 @@ bool TOpenDialog::Execute() {
 // SelectDirectory
 
 bool SelectDirectory(const AnsiString &caption, const WideString &, AnsiString &directory,
-                     TSelectDirExtOpts options, TWinControl *parent) {
+                     TSelectDirExtOpts, TWinControl *parent) {
   if (vcl::selectDirectoryHook) {
     std::string chosen;
     return vcl::selectDirectoryHook(caption, chosen) && vcl::ChosenName(chosen, directory);
   }
-  QFileDialog dialog(vcl::OwnerWidget(parent), vcl::ToQString(caption));
-  dialog.setFileMode(QFileDialog::Directory);
-  QFileDialog::Options qtOptions = QFileDialog::ShowDirsOnly;
-  // A read-only chooser offers no button that makes a folder.
-  if (!(options & SelectDirOpt(sdNewFolder)))
-    qtOptions |= QFileDialog::ReadOnly;
-  dialog.setOptions(qtOptions);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+  vcl::FolderChooser chooser(vcl::CaptionText(caption), vcl::OwnerWidget(parent));
+  if (chooser.exec() != QDialog::Accepted || chooser.ChosenFolder().isEmpty())
     return false;
-  return vcl::ChosenName(dialog.selectedFiles().first().toStdString(), directory);
+  return vcl::ChosenName(chooser.ChosenFolder().toStdString(), directory);
 }

@@ -13,8 +13,9 @@ class TWinControl;
 enum TFontDialogOption { fdEffects };
 using TFontDialogOptions = unsigned;
 
-// Execute shows the chooser with Font() selected; on OK Font() takes the chosen face, character
-// set, size and style and Execute returns true.
+// Execute shows the chooser, owned by the owner's form, with Font() selected; on OK Font() takes
+// the chosen face, character set, size and style and Execute returns true. Every face is offered
+// in the four styles of vcl::FontChooser; underline and strike-out only with fdEffects.
 class TFontDialog : public TComponent {
 public:
   explicit TFontDialog(TComponent *AOwner);
@@ -29,9 +30,9 @@ private:
   TFontDialogOptions options_ = 1u << fdEffects;
 };
 
-// Execute shows the chooser; on OK FileName() is the chosen file's full path (which need not
-// exist) and Execute returns true. The filter is "description|patterns" pairs joined by "|",
-// patterns separated by ";".
+// Execute shows the chooser, owned by the owner's form; on OK FileName() is the chosen file's full
+// path (which need not exist) and Execute returns true. The filter is "description|patterns" pairs
+// joined by "|", patterns separated by ";".
 class TOpenDialog : public TComponent {
 public:
   explicit TOpenDialog(TComponent *AOwner);
@@ -50,14 +51,15 @@ private:
   AnsiString fileName_;
 };
 
-// Options of the folder chooser: sdNewFolder offers a button that makes a new folder, sdNewUI
-// the resizable chooser of the newer style.
+// Options of the folder chooser. The chooser here is always the resizable one of the newer
+// style and offers no button that makes a folder, whatever the options say.
 enum TSelectDirExtOpt { sdNewFolder, sdShowEdit, sdNewUI };
 using TSelectDirExtOpts = unsigned;
 constexpr TSelectDirExtOpts SelectDirOpt(TSelectDirExtOpt option) { return 1u << option; }
 
-// The system's folder chooser with `caption` as its instruction, showing file-system folders
-// only. On OK `directory` is the chosen folder's full path and the result is true.
+// The system's folder chooser, owned by `parent`, with `caption` as its instruction inside it,
+// showing file-system folders from the top of the tree with none chosen. On OK `directory` is
+// the chosen folder's full path and the result is true.
 bool SelectDirectory(const AnsiString &caption, const WideString &root, AnsiString &directory,
                      TSelectDirExtOpts options, TWinControl *parent);
 

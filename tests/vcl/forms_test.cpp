@@ -7,9 +7,11 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QTranslator>
 
 #include <algorithm>
 #include <string>
@@ -245,4 +247,13 @@ TEST_F(FormsTest, AFormShownFullScreenIsToldWhereThePointerIs) {
   ASSERT_FALSE(moves.empty());
   for (const std::pair<int, int> &move : moves)
     EXPECT_EQ(move, pointer);
+}
+
+TEST_F(FormsTest, QtsOwnTranslationsSpeakTheUsersLanguage) {
+  std::unique_ptr<QTranslator> japanese =
+      vcl::InstallQtTranslations(QLocale(QLocale::Japanese, QLocale::Japan));
+  ASSERT_NE(japanese, nullptr) << "Qt's Japanese translations are installed";
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "キャンセル");
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Open"), "開く");
+  EXPECT_EQ(QCoreApplication::translate("QFontDialog", "Sample"), "サンプル");
 }
