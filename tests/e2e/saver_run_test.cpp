@@ -383,8 +383,9 @@ TEST_F(SaverMusicTest, EndsWithinASecondOnTheSignalsThatEndPrograms) {
       WriteMusicSettings(music ? "1" : "0");
       support::Process saver = StartSaver();
       ASSERT_NE(WaitForFireflies(saver), 0u);
-      if (music)
+      if (music) {
         ASSERT_TRUE(support::WaitUntil([&] { return PlaysSound(saver.pid); }));
+      }
       const auto signalled = std::chrono::steady_clock::now();
       ::kill(saver.pid, signal);
       EXPECT_EQ(support::WaitForExit(saver), 128 + signal);
