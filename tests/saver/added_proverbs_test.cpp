@@ -1,6 +1,7 @@
 #include "saver/added_proverbs.h"
 
 #include "platform/win32/cp932.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -89,10 +90,8 @@ namespace {
 class AddedProverbsFile : public ::testing::Test {
 protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("saver_added_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder_);
+    folder_ = support::FreshFolder(std::string("saver_added_") +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
