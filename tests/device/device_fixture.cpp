@@ -50,9 +50,4 @@ std::vector<std::string> DeviceTest::LogMessages() const {
   return messages;
 }
 
-void EnsureApplication() {
-  static vcl::ApplicationScope *scope = new vcl::ApplicationScope();
-  (void)scope;
-}
-
 } // namespace device_test

@@ -29,7 +29,4 @@ protected:
   std::vector<int> exitCodes;
 };
 
-// The Qt application that forms need, made once per test program.
-void EnsureApplication();
-
 } // namespace device_test

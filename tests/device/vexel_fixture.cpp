@@ -8,11 +8,12 @@ namespace device_test {
 
 void VexelTest::SetUp() {
   DeviceTest::SetUp();
-  EnsureApplication();
+  application = std::make_unique<vcl::ApplicationScope>();
 }
 
 void VexelTest::TearDown() {
   FreeForm();
+  application.reset();
   d3d9::TakeTrace();
   DeviceTest::TearDown();
 }

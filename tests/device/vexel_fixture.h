@@ -4,6 +4,7 @@
 
 #include "device/texture.h"
 #include "device/zq_vexel.h"
+#include "platform/vcl/forms.h"
 #include "tests/device/device_fixture.h"
 
 namespace device_test {
@@ -34,6 +35,8 @@ protected:
   // Writes `bytes` to a file of the test's folder and returns its name (code page 932).
   AnsiString WriteFile(const std::string &name, const std::vector<std::uint8_t> &bytes);
 
+  // The Qt application the form needs, for the test.
+  std::unique_ptr<vcl::ApplicationScope> application;
   TForm *form = nullptr;
   TZQVexel *vexel = nullptr;
 };

@@ -75,9 +75,14 @@ protected:
   }
 
   // Starts the installer on the private X server, with an environment of the test's making
-  // only, and clicks the button at `x`; returns its exit code.
+  // only (and the sanitizers' options of a sanitizer build), and clicks the button at `x`;
+  // returns its exit code.
   std::optional<int> RunAndClick(int x) {
     std::map<std::string, std::string> environment = support::XClientEnvironment();
+    for (const char *name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+      if (const char *value = std::getenv(name))
+        environment[name] = value;
+    }
     environment.merge(std::map<std::string, std::string>{
         {"HOME", root_.string()},
         {"PATH", std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"},

@@ -34,6 +34,10 @@ protected:
 
   void TearDown() override {
     d3d9::TakeTrace();
+    // A queue flushed on its own leaves its last texture bound (the scene's frame unbinds it),
+    // and a bound texture holds the device.
+    if (Vexel->Device)
+      Vexel->Device->SetTexture(0, nullptr);
     Textures.clear();
     Scene.reset();
     Form->Free();
@@ -59,7 +63,8 @@ protected:
     d3d9::StartTrace();
     Vexel->Device->SetTexture(0, Texture ? Texture->Texture : nullptr);
     const std::string line = d3d9::TakeTrace().at(0);
-    Vexel->Device->SetTexture(0, nullptr);
+    if (Vexel->Device)
+      Vexel->Device->SetTexture(0, nullptr);
     if (wasTracing) {
       d3d9::StartTrace();
       for (const std::string &earlier : before)
