@@ -5,9 +5,6 @@
 #include "platform/vcl/sysutils.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cxxabi.h>
-#include <typeinfo>
 
 namespace {
 
@@ -34,18 +31,9 @@ void WalkEntries(std::vector<std::unique_ptr<TZQResourceDesc>> &resources,
 
 } // namespace
 
-AnsiString ResourceClassName(const TObject &Obj) {
-  const char *mangled = typeid(Obj).name();
-  int status = 0;
-  char *demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-  AnsiString name = status == 0 && demangled ? demangled : mangled;
-  std::free(demangled);
-  return name;
-}
-
 std::int32_t TZQVexel::RegisterResource(TObject *Obj, const AnsiString &Name, TZQMethod OnRelease,
                                         TZQMethod OnRebuild, TZQMethod OnLost, TZQMethod OnReset) {
-  DetailLog(Text("ZQVexelリソース(") + ResourceClassName(*Obj) + Text(")を登録します ID は ") +
+  DetailLog(Text("ZQVexelリソース(") + Obj->ClassName() + Text(")を登録します ID は ") +
             IntToStr(NextResourceID) + "(" + Name + Text(") です"));
   auto entry = std::make_unique<TZQResourceDesc>();
   entry->ID = NextResourceID;
@@ -68,7 +56,7 @@ void TZQVexel::UnregisterResource(std::int32_t ID) {
     return;
   }
   const TZQResourceDesc &entry = **found;
-  DetailLog(Text("ZQVexelリソース(") + ResourceClassName(*entry.Obj) + Text(") : ID ") +
+  DetailLog(Text("ZQVexelリソース(") + entry.Obj->ClassName() + Text(") : ID ") +
             IntToStr(entry.ID) + "(" + entry.Name + Text(") を登録解除します"));
   Resources.erase(found);
 }

@@ -21,6 +21,3 @@ public:
   TZQMethod OnLost;
   TZQMethod OnReset;
 };
-
-// The class name of a registered object, as the registry's log lines show it.
-AnsiString ResourceClassName(const TObject &Obj);

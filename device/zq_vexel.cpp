@@ -1,8 +1,8 @@
 #include "device/zq_vexel.h"
 
 #include "device/pixel_format.h"
+#include "platform/vcl/system.h"
 
-#include <cfenv>
 #include <cstdio>
 
 const std::vector<D3DFORMAT> AlphaTextureFormats = {D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4,
@@ -31,13 +31,6 @@ public:
   IndentScope(const IndentScope &) = delete;
   IndentScope &operator=(const IndentScope &) = delete;
 };
-
-// Floating-point exceptions stay masked for the whole process; the default environment masks
-// all of them and rounds to nearest.
-void MaskFloatingPointExceptions() {
-  std::feclearexcept(FE_ALL_EXCEPT);
-  std::fesetenv(FE_DFL_ENV);
-}
 
 template <typename T> void ReleaseQuietly(T *&object) {
   if (object)

@@ -2,9 +2,9 @@
 
 #include "platform/vbmp3/vbmp3.h"
 #include "platform/vcl/find_files.h"
+#include "platform/vcl/system.h"
 #include "platform/win32/winmm.h"
 #include "saver/saver_form.h"
-#include "saver/saver_random.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "saver/firefly_motion.h"
 
-#include "saver/saver_random.h"
+#include "platform/vcl/system.h"
 #include "scene/math_pack.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "saver/proverb_turns.h"
 
+#include "platform/vcl/system.h"
 #include "platform/win32/winmm.h"
 #include "saver/saver_form.h"
-#include "saver/saver_random.h"
 
 #include <algorithm>
 

@@ -3,11 +3,11 @@
 #include "platform/vcl/graphics.h"
 #include "platform/vcl/ini_files.h"
 #include "platform/vcl/jpeg.h"
+#include "platform/vcl/system.h"
 #include "platform/win32/user32.h"
 #include "platform/win32/winmm.h"
 #include "saver/added_proverbs.h"
 #include "saver/proverb_table.h"
-#include "saver/saver_random.h"
 #include "settings/pass_word_record.h"
 #include "settings/user_data_files.h"
 

@@ -1,10 +1,22 @@
 #include "platform/vcl/component.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
 
 void TObject::Free() {
   BeforeDestruction();
   delete this;
+}
+
+AnsiString TObject::ClassName() const {
+  const char *mangled = typeid(*this).name();
+  int status = 0;
+  char *demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  AnsiString name = status == 0 && demangled ? demangled : mangled;
+  std::free(demangled);
+  return name;
 }
 
 TComponent::TComponent(TComponent *AOwner) {

@@ -13,6 +13,8 @@ public:
   // are freed this way, never with a bare delete, so that the handlers see the whole object.
   void Free();
   virtual void BeforeDestruction() {}
+  // The name of the object's class, as the program declares it.
+  AnsiString ClassName() const;
 };
 
 // A bound method taking the sender.

@@ -2,7 +2,7 @@
 // can check which draws a routine makes and in what order.
 #pragma once
 
-#include "saver/saver_random.h"
+#include "platform/vcl/system.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 
 #include "device/debug_log.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/system.h"
 #include "platform/win32/kernel32.h"
 #include "platform/win32/winmm.h"
 #include "saver/saver_form.h"
-#include "saver/saver_random.h"
 #include "tools/jpeg_writer/jpeg_writer.h"
 
 #include <cstdlib>

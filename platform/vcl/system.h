@@ -1,5 +1,5 @@
-// The saver's one pseudo-random generator. Start-up seeds it once; every random choice of the
-// turns, the fireflies and the music draws from it. A test puts a scripted source in its place.
+// The run-time's System routines: the one pseudo-random generator (a program seeds it once with
+// Randomize; a test puts a scripted source in its place) and the floating-point environment.
 #pragma once
 
 #include <cstdint>
@@ -19,3 +19,7 @@ std::int32_t Random(std::int32_t range);
 // Draws from `source` instead of the standard generator until called again; nullptr goes back to
 // the standard generator. The source is not owned.
 void SetRandomSource(TRandomSource *source);
+
+// Masks every floating-point exception and rounds to nearest (the default environment), clearing
+// the exceptions raised so far.
+void MaskFloatingPointExceptions();

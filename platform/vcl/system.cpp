@@ -1,5 +1,6 @@
-#include "saver/saver_random.h"
+#include "platform/vcl/system.h"
 
+#include <cfenv>
 #include <chrono>
 #include <random>
 
@@ -34,3 +35,8 @@ std::int32_t Random(std::int32_t range) {
 }
 
 void SetRandomSource(TRandomSource *source) { InstalledSource = source; }
+
+void MaskFloatingPointExceptions() {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  std::fesetenv(FE_DFL_ENV);
+}
