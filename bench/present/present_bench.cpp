@@ -106,7 +106,7 @@ void ShowFrames(benchmark::State &state, bool sparse) {
       PaintSquares(frame, pass);
     }
     const std::vector<std::uint32_t> &shown = sparse ? frame : frames[pass % 2];
-    surface->ShowImage(shown.data(), kWidth, kHeight, kWidth * 4);
+    surface->ShowImage(shown.data(), kWidth, kHeight, kWidth * 4, nullptr);
     ++pass;
   }
   const double serverSeconds = server->CpuSeconds() - serverBefore;

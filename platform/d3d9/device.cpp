@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <bit>
 
 #include "platform/d3d9/adapter_settings.h"
@@ -34,6 +35,13 @@ RECT Intersect(RECT a, RECT b) {
   if (r.bottom < r.top)
     r.bottom = r.top;
   return r;
+}
+
+// Presented pictures are numbered across all devices, so that a window tells whose changes
+// count from the picture it holds.
+std::uint64_t NextPictureNumber() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
 }
 
 } // namespace
@@ -220,8 +228,11 @@ HRESULT Device::Present(const RECT *, const RECT *, HWND destWindowOverride, con
   HWND window = destWindowOverride ? destWindowOverride : window_;
   if (win32::WindowSurface *surface = win32::FindWindowSurface(window)) {
     PixelStore &front = backBuffers_[0]->pixels;
-    surface->ShowImage(reinterpret_cast<const std::uint32_t *>(front.bits()), int(front.width()),
-                       int(front.height()), front.pitch());
+    const auto *pixels = reinterpret_cast<const std::uint32_t *>(front.bits());
+    const win32::ChangedTiles changes{front.changedTiles(), front.tileColumns(),
+                                      front.changesSince(), NextPictureNumber()};
+    surface->ShowImage(pixels, int(front.width()), int(front.height()), front.pitch(), &changes);
+    front.CountChangesFrom(changes.picture);
   }
   return D3D_OK;
 }

@@ -112,6 +112,17 @@ public:
   void ClearLater(std::uint32_t color);
   // Carries out a put-off clear where rows still wait for it.
   void Settle();
+  // From now on the store flags the 16 x 16 tiles that draws, clears and writable locks change
+  // (all of them at first).
+  void CountChanges();
+  // The flags (null when the store does not count), and the picture they count from (0: none).
+  const std::uint8_t *changedTiles() const {
+    return changedTiles_.empty() ? nullptr : changedTiles_.data();
+  }
+  int tileColumns() const;
+  std::uint64_t changesSince() const { return changesSince_; }
+  // The pixels were shown as picture `picture`: changes count from it.
+  void CountChangesFrom(std::uint64_t picture);
   HRESULT Lock(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags);
   HRESULT Unlock();
 
@@ -127,6 +138,8 @@ private:
   std::vector<std::uint32_t> decoded_;
   std::vector<std::uint8_t> rowsToClear_;
   std::uint32_t clearColor_ = 0;
+  std::vector<std::uint8_t> changedTiles_;
+  std::uint64_t changesSince_ = 0;
   bool clearDue_ = false;
   bool locked_ = false;
   bool lockWrites_ = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "platform/d3d9/pixel_kernels.h"
 
@@ -81,6 +82,7 @@ public:
   Shader(const DrawState &state, const ScreenVertex *const (&v)[3], const Point (&p)[3],
          D3DCOLOR flatColor);
   void ShadeSpan(int y, int x0, int x1) const;
+  void WriteSpan(int y, int x0, int x1) const;
 
 private:
   double X(int x) const { return x - originX_; }
@@ -635,7 +637,26 @@ void Shader::WriteDirectSpan(std::uint32_t *dst, const std::uint32_t *tex, int n
     Kernels().blendOver(dst, tex, n);
 }
 
+// The span's writes, and where the target counts its changes, the tiles they changed: what the
+// pixels held is kept (the writes read those cache lines anyway) and compared afterwards. A row
+// still waiting for the clear may be cleared whole.
 void Shader::ShadeSpan(int y, int x0, int x1) const {
+  const ColorBuffer &target = state_.target;
+  if (!target.changedTiles) {
+    WriteSpan(y, x0, x1);
+    return;
+  }
+  const bool wholeRow = target.rowsToClear && target.rowsToClear[y];
+  const int from = wholeRow ? 0 : x0;
+  const int to = wholeRow ? target.width : x1;
+  const std::uint32_t *row = target.pixels + std::ptrdiff_t(y) * target.pitch;
+  thread_local std::vector<std::uint32_t> before;
+  before.assign(row + from, row + to);
+  WriteSpan(y, x0, x1);
+  FlagChangedTiles(target, y, from, to, before.data());
+}
+
+void Shader::WriteSpan(int y, int x0, int x1) const {
   std::uint32_t *row = state_.target.pixels + std::ptrdiff_t(y) * state_.target.pitch;
   const std::uint32_t *direct = directSpans_ ? DirectTexels(x0, y, x1 - x0) : nullptr;
   const std::optional<std::uint32_t> under = ClearRow(row, y, x0, x1, direct || fusedModulateOver_);
@@ -780,10 +801,31 @@ void Rasterizer::DrawStripQuad(const DrawState &state, const ScreenVertex &a, co
     shader.ShadeSpan(int(y), int(left), int(right));
 }
 
+void FlagChangedTiles(const ColorBuffer &target, int y, int x0, int x1,
+                      const std::uint32_t *before) {
+  const std::uint32_t *row = target.pixels + std::ptrdiff_t(y) * target.pitch;
+  if (std::memcmp(row + x0, before, std::size_t(x1 - x0) * 4) == 0)
+    return;
+  std::uint8_t *flags = target.changedTiles + std::ptrdiff_t(y / kChangeTile) * target.tileColumns;
+  for (int x = x0; x < x1;) {
+    const int end = std::min(x1, (x / kChangeTile + 1) * kChangeTile);
+    std::uint8_t &flag = flags[x / kChangeTile];
+    if (!flag && std::memcmp(row + x, before + (x - x0), std::size_t(end - x) * 4) != 0)
+      flag = 1;
+    x = end;
+  }
+}
+
 void FillColor(const ColorBuffer &target, const RECT &rect, D3DCOLOR color) {
   for (LONG y = rect.top; y < rect.bottom; ++y)
     Kernels().fill(target.pixels + std::ptrdiff_t(y) * target.pitch + rect.left, color,
                    int(rect.right - rect.left));
+  if (!target.changedTiles || rect.left >= rect.right || rect.top >= rect.bottom)
+    return;
+  for (LONG top = rect.top / kChangeTile; top * kChangeTile < rect.bottom; ++top)
+    std::fill_n(target.changedTiles + std::ptrdiff_t(top) * target.tileColumns +
+                    rect.left / kChangeTile,
+                (rect.right - 1) / kChangeTile - rect.left / kChangeTile + 1, std::uint8_t(1));
 }
 
 void FillDepth(const DepthBuffer &depth, const RECT &rect, float z) {

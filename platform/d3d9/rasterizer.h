@@ -31,7 +31,17 @@ struct ColorBuffer {
   // any other span clears its row first.
   std::uint8_t *rowsToClear = nullptr;
   std::uint32_t clearColor = 0;
+  // The 16 x 16 tiles whose pixels a draw changed are flagged here (one byte per tile, rows of
+  // `tileColumns` tiles), when the target counts its changes.
+  std::uint8_t *changedTiles = nullptr;
+  int tileColumns = 0;
 };
+
+constexpr int kChangeTile = 16;
+
+// Flags the tiles of row `y` whose pixels in [x0, x1) differ from `before` (what they held).
+void FlagChangedTiles(const ColorBuffer &target, int y, int x0, int x1,
+                      const std::uint32_t *before);
 
 struct DepthBuffer {
   float *values = nullptr;
@@ -91,7 +101,8 @@ public:
                      const ScreenVertex &c, const ScreenVertex &d);
 };
 
-// Fills `rect` of the target (already clipped) with one colour, and the depth buffer with z.
+// Fills `rect` of the target (already clipped) with one colour, and the depth buffer with z; the
+// tiles of the rectangle count as changed.
 void FillColor(const ColorBuffer &target, const RECT &rect, D3DCOLOR color);
 void FillDepth(const DepthBuffer &depth, const RECT &rect, float z);
 

@@ -99,7 +99,21 @@ ColorBuffer PixelStore::Target() {
           pitch_ / 4,
           format_ == D3DFMT_X8R8G8B8,
           clearDue_ ? rowsToClear_.data() : nullptr,
-          clearColor_};
+          clearColor_,
+          changedTiles_.empty() ? nullptr : changedTiles_.data(),
+          tileColumns()};
+}
+
+int PixelStore::tileColumns() const { return (int(width_) + kChangeTile - 1) / kChangeTile; }
+
+void PixelStore::CountChanges() {
+  changedTiles_.assign(std::size_t(tileColumns()) * ((height_ + kChangeTile - 1) / kChangeTile), 1);
+  changesSince_ = 0;
+}
+
+void PixelStore::CountChangesFrom(std::uint64_t picture) {
+  std::fill(changedTiles_.begin(), changedTiles_.end(), 0);
+  changesSince_ = picture;
 }
 
 void PixelStore::ClearLater(std::uint32_t color) {
@@ -131,6 +145,9 @@ HRESULT PixelStore::Lock(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) 
   locked_ = true;
   lockWrites_ = (flags & D3DLOCK_READONLY) == 0;
   lockArea_ = area;
+  // What the caller writes is not seen: every tile counts as changed.
+  if (lockWrites_)
+    std::fill(changedTiles_.begin(), changedTiles_.end(), 1);
   return D3D_OK;
 }
 
@@ -168,6 +185,8 @@ DeviceSurface::DeviceSurface(Device *device, UINT width, UINT height, D3DFORMAT 
   if (IsDepthFormat(format)) {
     depth.assign(std::size_t(width) * height, 1.0f);
     depthFormat_ = format;
+  } else {
+    pixels.CountChanges();
   }
 }
 

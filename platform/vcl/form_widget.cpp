@@ -146,9 +146,10 @@ FormWidget::~FormWidget() {
     ClearFullScreenMode();
 }
 
-void FormWidget::ShowImage(const std::uint32_t *pixels, int width, int height, int pitch) {
+void FormWidget::ShowImage(const std::uint32_t *pixels, int width, int height, int pitch,
+                           const win32::ChangedTiles *changes) {
   TraceFirstFrame();
-  if (ShowThroughServer(pixels, width, height, pitch))
+  if (ShowThroughServer(pixels, width, height, pitch, changes))
     return;
   if (presented_.width() != width || presented_.height() != height)
     presented_ = QImage(width, height, QImage::Format_RGB32);
@@ -159,7 +160,8 @@ void FormWidget::ShowImage(const std::uint32_t *pixels, int width, int height, i
   update(PictureRect());
 }
 
-bool FormWidget::ShowThroughServer(const std::uint32_t *pixels, int width, int height, int pitch) {
+bool FormWidget::ShowThroughServer(const std::uint32_t *pixels, int width, int height, int pitch,
+                                   const win32::ChangedTiles *changes) {
   if (!fullScreen_ || QSize(width, height) != mode_)
     return false;
   if (!serverPictureTried_ && isVisible()) {
@@ -174,7 +176,7 @@ bool FormWidget::ShowThroughServer(const std::uint32_t *pixels, int width, int h
   }
   if (!serverPicture_)
     return false;
-  serverPicture_->Show(pixels, pitch);
+  serverPicture_->Show(pixels, pitch, changes);
   return true;
 }
 

@@ -19,7 +19,8 @@ public:
   explicit FormWidget(TForm *form);
   ~FormWidget() override;
 
-  void ShowImage(const std::uint32_t *pixels, int width, int height, int pitch) override;
+  void ShowImage(const std::uint32_t *pixels, int width, int height, int pitch,
+                 const win32::ChangedTiles *changes) override;
   void EnterFullScreen(int width, int height) override;
   void LeaveFullScreen() override;
   SIZE ClientSize() const override;
@@ -45,7 +46,8 @@ private:
   void ReportPointer();
 
   // Hands a presented frame to the X server when it can scale it; true when it did.
-  bool ShowThroughServer(const std::uint32_t *pixels, int width, int height, int pitch);
+  bool ShowThroughServer(const std::uint32_t *pixels, int width, int height, int pitch,
+                         const win32::ChangedTiles *changes);
 
   TForm *form_;
   QImage presented_;

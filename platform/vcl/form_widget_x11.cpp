@@ -67,6 +67,8 @@ struct ServerScaledPicture::X11State {
   QSize mode;
   QSize placed;
   bool sent = false;
+  // The number of the frame the server holds (0 when it came with none).
+  std::uint64_t held = 0;
   // The next frame goes whole: nothing is on the screen yet, the picture was placed anew, or
   // the server asked for the window to be drawn again.
   bool wholeDue = true;
@@ -149,10 +151,12 @@ struct ServerScaledPicture::X11State {
   }
 
   // Copies the tiles of the frame that differ from the image (the frame the server holds) into
-  // it; the changed tiles of each row of tiles come back as runs. Rows that did not change at
-  // all are passed over in one comparison; a run is copied row by row in one piece.
-  std::vector<QRect> CopyChangedTiles(const std::uint8_t *pixels, int pitch) {
-    constexpr int kTile = 16;
+  // it; the changed tiles of each row of tiles come back as runs. Only tiles `mayDiffer` flags
+  // (one flag per tile, all of them when null) are compared; rows of tiles with none flagged
+  // and rows that did not change at all are passed over; a run is copied row by row in one piece.
+  std::vector<QRect> CopyChangedTiles(const std::uint8_t *pixels, int pitch,
+                                      const std::uint8_t *mayDiffer) {
+    constexpr int kTile = win32::ChangedTiles::kSize;
     constexpr std::size_t kTileBytes = kTile * 4;
     const int columns = (mode.width() + kTile - 1) / kTile;
     const auto rowBytes = static_cast<std::size_t>(mode.width()) * 4;
@@ -160,16 +164,21 @@ struct ServerScaledPicture::X11State {
     std::vector<bool> changed(static_cast<std::size_t>(columns));
     for (int top = 0; top < mode.height(); top += kTile) {
       const int rows = std::min(kTile, mode.height() - top);
+      const std::uint8_t *flags = mayDiffer ? mayDiffer + top / kTile * columns : nullptr;
       std::fill(changed.begin(), changed.end(), false);
+      if (flags &&
+          std::none_of(flags, flags + columns, [](std::uint8_t flag) { return flag != 0; }))
+        continue;
       for (int y = top; y < top + rows; ++y) {
         const std::uint8_t *from = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
         const std::uint8_t *held = ImageRow(y);
-        if (std::memcmp(from, held, rowBytes) == 0)
+        if (!flags && std::memcmp(from, held, rowBytes) == 0)
           continue;
         for (int column = 0; column < columns; ++column) {
           const std::size_t at = column * kTileBytes;
-          changed[column] =
-              changed[column] || Differ(from + at, held + at, std::min(kTileBytes, rowBytes - at));
+          changed[column] = changed[column] ||
+                            ((!flags || flags[column]) &&
+                             Differ(from + at, held + at, std::min(kTileBytes, rowBytes - at)));
         }
       }
       for (int column = 0; column < columns;) {
@@ -305,7 +314,8 @@ void ServerScaledPicture::Place(const QRect &target) {
   XFlush(x_->display);
 }
 
-void ServerScaledPicture::Show(const std::uint32_t *pixels, int pitch) {
+void ServerScaledPicture::Show(const std::uint32_t *pixels, int pitch,
+                               const win32::ChangedTiles *changes) {
   // The server must have read the last frame out of the shared memory before it is compared and
   // rewritten.
   if (x_->sent) {
@@ -318,10 +328,12 @@ void ServerScaledPicture::Show(const std::uint32_t *pixels, int pitch) {
     x_->Send({QRect(QPoint(0, 0), x_->mode)});
     x_->wholeDue = false;
   } else {
-    x_->Send(x_->CopyChangedTiles(bytes, pitch));
+    const bool counted = changes && changes->since != 0 && changes->since == x_->held;
+    x_->Send(x_->CopyChangedTiles(bytes, pitch, counted ? changes->flags : nullptr));
   }
   XFlush(x_->display);
   x_->sent = true;
+  x_->held = changes ? changes->picture : 0;
 }
 
 } // namespace vcl

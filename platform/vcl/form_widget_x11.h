@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/win32/window_surface.h"
+
 namespace vcl {
 
 // The full-screen picture shown through the X server, which stretches it: each frame goes into
@@ -23,7 +25,9 @@ public:
   ServerScaledPicture &operator=(const ServerScaledPicture &) = delete;
 
   void Place(const QRect &target);
-  void Show(const std::uint32_t *pixels, int pitch);
+  // Sends what differs from the frame the server holds: only the tiles `changes` flags when it
+  // counts from that frame, else every tile that compares unequal.
+  void Show(const std::uint32_t *pixels, int pitch, const win32::ChangedTiles *changes);
 
 private:
   struct X11State;

@@ -4,16 +4,32 @@
 // shows nothing.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/win32/windows_types.h"
 
 namespace win32 {
+
+// Which 16 x 16 tiles of a picture may differ from an earlier picture of the same source: one
+// flag per tile, rows of tiles top first; a tile without its flag holds the same pixels as in
+// picture `since`. Pictures are numbered across all sources (0 is none), so a window knows
+// whether `since` is the picture it holds.
+struct ChangedTiles {
+  static constexpr int kSize = 16;
+  const std::uint8_t *flags = nullptr;
+  int columns = 0;
+  std::uint64_t since = 0;
+  std::uint64_t picture = 0;
+};
 
 class WindowSurface {
 public:
   virtual ~WindowSurface() = default;
   // A 32-bit A8R8G8B8 picture, `pitch` bytes per row, top row first, to be shown in the window
-  // (scaled to its client area keeping its shape when the window is full screen).
-  virtual void ShowImage(const std::uint32_t *pixels, int width, int height, int pitch) = 0;
+  // (scaled to its client area keeping its shape when the window is full screen); `changes`, when
+  // given, says which parts may differ from an earlier picture.
+  virtual void ShowImage(const std::uint32_t *pixels, int width, int height, int pitch,
+                         const ChangedTiles *changes) = 0;
   // The window becomes a borderless full-screen window showing a `width` x `height` mode, or
   // goes back to what it was.
   virtual void EnterFullScreen(int width, int height) = 0;

@@ -15,7 +15,8 @@ protected:
 // A window that records what the device asks of it.
 class RecordingSurface : public win32::WindowSurface {
 public:
-  void ShowImage(const std::uint32_t *pixels, int width, int height, int pitch) override {
+  void ShowImage(const std::uint32_t *pixels, int width, int height, int pitch,
+                 const win32::ChangedTiles *changes) override {
     shownWidth = width;
     shownHeight = height;
     shownPitch = pitch;

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "platform/d3d9/pixel_kernels.h"
+#include "platform/win32/window_surface.h"
 #include "tests/d3d9/device_fixture.h"
 #include "tests/support/golden.h"
 
@@ -261,6 +262,119 @@ TEST(Rasterizer, DrawsAfterAClearAsOverTheClearedTarget) {
       EXPECT_EQ(draw(c, false), draw(c, true)) << c.name << " on " << path->name;
   }
   d3d9::UseKernels(inUse);
+}
+
+// A window that keeps each presented picture and the tiles flagged as changed in it.
+class ChangesWindow : public win32::WindowSurface {
+public:
+  struct Shown {
+    std::vector<D3DCOLOR> pixels;
+    std::vector<int> flagged;
+    std::uint64_t since;
+    std::uint64_t picture;
+  };
+  void ShowImage(const std::uint32_t *pixels, int width, int height, int pitch,
+                 const win32::ChangedTiles *changes) override {
+    Shown shown{{}, {}, changes->since, changes->picture};
+    for (int y = 0; y < height; ++y)
+      shown.pixels.insert(shown.pixels.end(), pixels + y * pitch / 4,
+                          pixels + y * pitch / 4 + width);
+    const int rows = (height + win32::ChangedTiles::kSize - 1) / win32::ChangedTiles::kSize;
+    for (int tile = 0; tile < rows * changes->columns; ++tile)
+      if (changes->flags[tile])
+        shown.flagged.push_back(tile);
+    pictures.push_back(shown);
+  }
+  void EnterFullScreen(int, int) override {}
+  void LeaveFullScreen() override {}
+  SIZE ClientSize() const override { return {0, 0}; }
+  std::vector<Shown> pictures;
+};
+
+// The tiles (numbered row by row) where two pictures differ.
+std::vector<int> DifferingTiles(const std::vector<D3DCOLOR> &one,
+                                const std::vector<D3DCOLOR> &other, int width, int columns) {
+  std::vector<int> tiles;
+  for (std::size_t i = 0; i < one.size(); ++i) {
+    const int tile = int(i) / width / 16 * columns + int(i) % width / 16;
+    if (one[i] != other[i] && std::find(tiles.begin(), tiles.end(), tile) == tiles.end())
+      tiles.push_back(tile);
+  }
+  std::sort(tiles.begin(), tiles.end());
+  return tiles;
+}
+
+// Each present flags the tiles whose pixels differ from the picture presented before, found as
+// the draws write (a dimmed picture blended onto the put-off clear, sprites over it), on every
+// kernel path: every tile that differs, and besides only tiles that a draw changed and a later
+// one put back (the sprite drawn again where it was). Writes the device cannot see flag all.
+TEST(Rasterizer, FlagsTheTilesEachPresentChanged) {
+  constexpr UINT kWidth = 72, kHeight = 40; // 5 x 3 tiles, the last ones partly outside
+  constexpr int kColumns = 5;
+  const HWND kWindow = 77;
+  struct Frame {
+    const char *name;
+    float spriteX, spriteY;
+    std::vector<int> flagged;
+  };
+  const Frame frames[] = {{"the first", 2, 2, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
+                          {"the same again", 2, 2, {0}},
+                          {"the sprite moved across two tiles", 30, 20, {0, 6, 7}},
+                          {"the sprite in the last, partial tile", 66, 34, {6, 7, 14}},
+                          {"the same again", 66, 34, {14}}};
+  ChangesWindow window;
+  win32::RegisterWindowSurface(kWindow, &window);
+  const d3d9::PixelKernels &inUse = d3d9::Kernels();
+  for (const d3d9::PixelKernels *path : d3d9::KernelPaths()) {
+    d3d9::UseKernels(*path);
+    window.pictures.clear();
+    DeviceFixture f(kWidth, kHeight);
+    IDirect3DTexture9 *night = f.MakeTexture(kWidth, kHeight, MixedTexels(kWidth, kHeight));
+    auto present = [&] {
+      f.device->EndScene();
+      f.device->Present(nullptr, nullptr, kWindow, nullptr);
+      f.device->BeginScene();
+    };
+    for (const Frame &frame : frames) {
+      f.device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 16, 24, 32), 1.0f, 0);
+      f.device->SetTexture(0, night);
+      UseModulate(f.device);
+      SetBlend(f.device, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+      f.DrawQuad(0, 0, kWidth, kHeight, 0xC0606060);
+      f.device->SetTexture(0, nullptr);
+      f.DrawQuad(frame.spriteX, frame.spriteY, frame.spriteX + 4, frame.spriteY + 4, 0xFFF0E040);
+      present();
+      EXPECT_EQ(window.pictures.back().flagged, frame.flagged)
+          << frame.name << " on " << path->name;
+    }
+    for (std::size_t i = 1; i < window.pictures.size(); ++i) {
+      EXPECT_EQ(window.pictures[i].since, window.pictures[i - 1].picture);
+      const std::vector<int> &flagged = window.pictures[i].flagged;
+      for (int tile : DifferingTiles(window.pictures[i].pixels, window.pictures[i - 1].pixels,
+                                     kWidth, kColumns))
+        EXPECT_NE(std::find(flagged.begin(), flagged.end(), tile), flagged.end())
+            << "tile " << tile << " of picture " << i << " on " << path->name;
+    }
+    // A clear of a part flags its tiles; a writable lock of the back buffer flags every tile.
+    D3DRECT part = {20, 17, 33, 18};
+    f.device->Clear(1, &part, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    present();
+    EXPECT_EQ(window.pictures.back().flagged, (std::vector<int>{6, 7}));
+    f.ReadBackBuffer();
+    present();
+    EXPECT_TRUE(window.pictures.back().flagged.empty()) << "a read-only lock";
+    IDirect3DSurface9 *back = nullptr;
+    f.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    D3DLOCKED_RECT locked;
+    back->LockRect(&locked, nullptr, 0);
+    back->UnlockRect();
+    back->Release();
+    present();
+    EXPECT_EQ(window.pictures.back().flagged.size(), 15u);
+    night->Release();
+  }
+  d3d9::UseKernels(inUse);
+  win32::UnregisterWindowSurface(kWindow);
 }
 
 TEST(Rasterizer, PutsTexelIOnPixelIForAOneToOneQuad) {

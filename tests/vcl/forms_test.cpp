@@ -196,7 +196,7 @@ TEST_F(FormsTest, FullScreenShowsTheModeWithBarsAndMapsTheMouseIntoIt) {
   EXPECT_EQ(TestForm->ClientHeight(), 600);
 
   std::vector<std::uint32_t> grey(800 * 600, 0xFF808080u);
-  surface->ShowImage(grey.data(), 800, 600, 800 * 4);
+  surface->ShowImage(grey.data(), 800, 600, 800 * 4, nullptr);
   QImage shown = TestForm->Widget()->grab().toImage();
   EXPECT_EQ(shown.pixel(100, 450) & 0xFFFFFF, 0x000000u);
   EXPECT_EQ(shown.pixel(800, 450) & 0xFFFFFF, 0x808080u);
