@@ -88,10 +88,31 @@ void ModulateOntoPortable(std::uint32_t *out, const std::uint32_t *tex, std::uin
   ModulateOverRun(out, tex, color, n, [under](int) { return under; });
 }
 
+// modulateOnto that flags each block of kFlagBlock pixels it changes; pixel 0 is pixel `start`
+// of the blocks. Block by block: what a block held is kept and compared after it is written.
+void ModulateOntoFlaggedFrom(std::uint32_t *out, const std::uint32_t *tex, std::uint32_t color,
+                             std::uint32_t under, int n, std::uint8_t *flags, int start) {
+  for (int k = 0; k < n;) {
+    const int count = std::min(n - k, kFlagBlock - (start + k) % kFlagBlock);
+    std::uint32_t held[kFlagBlock];
+    std::copy_n(out + k, count, held);
+    ModulateOntoPortable(out + k, tex + k, color, under, count);
+    if (!std::equal(held, held + count, out + k))
+      flags[(start + k) / kFlagBlock] = 1;
+    k += count;
+  }
+}
+
+void ModulateOntoFlaggingPortable(std::uint32_t *out, const std::uint32_t *tex, std::uint32_t color,
+                                  std::uint32_t under, int n, std::uint8_t *flags) {
+  ModulateOntoFlaggedFrom(out, tex, color, under, n, flags, 0);
+}
+
 void FillPortable(std::uint32_t *dst, std::uint32_t value, int n) { std::fill_n(dst, n, value); }
 
-const PixelKernels kPortable = {"portable",           ModulateConstantPortable, BlendOverPortable,
-                                ModulateOverPortable, ModulateOntoPortable,     FillPortable};
+const PixelKernels kPortable = {
+    "portable",           ModulateConstantPortable,     BlendOverPortable, ModulateOverPortable,
+    ModulateOntoPortable, ModulateOntoFlaggingPortable, FillPortable};
 
 #ifdef D3D9_SSE2_KERNELS
 // ---- SSE2: four pixels, as eight 16-bit lanes per half.
@@ -126,10 +147,25 @@ void ModulateConstantSse2(const std::uint32_t *tex, std::uint32_t color, int n,
   ModulateConstantPortable(tex + i, color, n - i, out + i);
 }
 
-// With Onto the destination is `under` throughout and is written, never read.
-template <bool Modulate, bool Onto = false>
+// Stores four pixels; flagging, what they held is compared with them on the way.
+template <bool Flag> void PutSse2(std::uint32_t *at, __m128i value, __m128i &difference) {
+  if (Flag)
+    difference = _mm_or_si128(
+        difference, _mm_xor_si128(value, _mm_loadu_si128(reinterpret_cast<const __m128i *>(at))));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(at), value);
+}
+
+// With Onto the destination is `under` throughout and is written, never read; with Flag as well
+// it is read to flag each block of kFlagBlock pixels the writes change.
+template <bool Modulate, bool Onto = false, bool Flag = false>
 void OverSse2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color, int n,
-              std::uint32_t under = 0) {
+              std::uint32_t under = 0, std::uint8_t *flags = nullptr) {
+  __m128i difference = _mm_setzero_si128();
+  const auto flagBlock = [&](int block) {
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(difference, _mm_setzero_si128())) != 0xFFFF)
+      flags[block] = 1;
+    difference = _mm_setzero_si128();
+  };
   __m128i held = _mm_set1_epi32(int(under));
   __m128i zero = _mm_setzero_si128();
   __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
@@ -142,15 +178,17 @@ void OverSse2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color,
   __m128i heldUnder = Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(held, zero), inverse));
   int i = 0;
   for (; i + 4 <= n; i += 4) {
+    if (Flag && i > 0 && i % kFlagBlock == 0)
+      flagBlock(i / kFlagBlock - 1);
     __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
     __m128i alpha = _mm_and_si128(s, alphaMask);
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) {
       if (Onto)
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), held);
+        PutSse2<Flag>(dst + i, held, difference);
       continue;
     }
     if (!Modulate && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) {
-      _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), s);
+      PutSse2<Flag>(dst + i, s, difference);
       continue;
     }
     __m128i d = Onto ? held : _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + i));
@@ -163,7 +201,7 @@ void OverSse2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color,
       __m128i hi = _mm_add_epi16(
           Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), a)),
           Onto ? heldUnder : Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), inverse)));
-      _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_packus_epi16(lo, hi));
+      PutSse2<Flag>(dst + i, _mm_packus_epi16(lo, hi), difference);
       continue;
     }
     __m128i sLo = _mm_unpacklo_epi8(s, zero), sHi = _mm_unpackhi_epi8(s, zero);
@@ -173,9 +211,13 @@ void OverSse2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color,
     }
     __m128i lo = Over16(sLo, _mm_unpacklo_epi8(d, zero));
     __m128i hi = Over16(sHi, _mm_unpackhi_epi8(d, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_packus_epi16(lo, hi));
+    PutSse2<Flag>(dst + i, _mm_packus_epi16(lo, hi), difference);
   }
-  if (Onto)
+  if (Flag && i > 0)
+    flagBlock((i - 1) / kFlagBlock);
+  if (Flag)
+    ModulateOntoFlaggedFrom(dst + i, src + i, color, under, n - i, flags, i);
+  else if (Onto)
     ModulateOntoPortable(dst + i, src + i, color, under, n - i);
   else if (Modulate)
     ModulateOverPortable(dst + i, src + i, color, n - i);
@@ -196,6 +238,11 @@ void ModulateOntoSse2(std::uint32_t *out, const std::uint32_t *tex, std::uint32_
   OverSse2<true, true>(out, tex, color, n, under);
 }
 
+void ModulateOntoFlaggingSse2(std::uint32_t *out, const std::uint32_t *tex, std::uint32_t color,
+                              std::uint32_t under, int n, std::uint8_t *flags) {
+  OverSse2<true, true, true>(out, tex, color, n, under, flags);
+}
+
 void FillSse2(std::uint32_t *dst, std::uint32_t value, int n) {
   __m128i v = _mm_set1_epi32(int(value));
   int i = 0;
@@ -205,7 +252,8 @@ void FillSse2(std::uint32_t *dst, std::uint32_t value, int n) {
 }
 
 const PixelKernels kSse2 = {"sse2",           ModulateConstantSse2, BlendOverSse2,
-                            ModulateOverSse2, ModulateOntoSse2,     FillSse2};
+                            ModulateOverSse2, ModulateOntoSse2,     ModulateOntoFlaggingSse2,
+                            FillSse2};
 #endif
 
 #ifdef D3D9_AVX2_KERNELS
@@ -242,10 +290,28 @@ D3D9_AVX2 void ModulateConstantAvx2(const std::uint32_t *tex, std::uint32_t colo
   ModulateConstantPortable(tex + i, color, n - i, out + i);
 }
 
-// With Onto the destination is `under` throughout and is written, never read.
-template <bool Modulate, bool Onto = false>
+// Stores eight pixels; flagging, what they held is compared with them on the way.
+template <bool Flag> D3D9_AVX2 void PutAvx2(std::uint32_t *at, __m256i value, __m256i &difference) {
+  if (Flag)
+    difference = _mm256_or_si256(
+        difference,
+        _mm256_xor_si256(value, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at))));
+  _mm256_storeu_si256(reinterpret_cast<__m256i *>(at), value);
+}
+
+// Flags `block` when `difference` holds a bit, and starts the next block's afresh.
+D3D9_AVX2 void FlagBlockAvx2(std::uint8_t *flags, int block, __m256i &difference) {
+  if (!_mm256_testz_si256(difference, difference))
+    flags[block] = 1;
+  difference = _mm256_setzero_si256();
+}
+
+// With Onto the destination is `under` throughout and is written, never read; with Flag as well
+// it is read to flag each block of kFlagBlock pixels the writes change.
+template <bool Modulate, bool Onto = false, bool Flag = false>
 D3D9_AVX2 void OverAvx2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color, int n,
-                        std::uint32_t under = 0) {
+                        std::uint32_t under = 0, std::uint8_t *flags = nullptr) {
+  __m256i difference = _mm256_setzero_si256();
   __m256i held = _mm256_set1_epi32(int(under));
   __m256i zero = _mm256_setzero_si256();
   __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
@@ -258,15 +324,17 @@ D3D9_AVX2 void OverAvx2(std::uint32_t *dst, const std::uint32_t *src, std::uint3
   __m256i heldUnder = Div255x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(held, zero), inverse));
   int i = 0;
   for (; i + 8 <= n; i += 8) {
+    if (Flag && i > 0 && i % kFlagBlock == 0)
+      FlagBlockAvx2(flags, i / kFlagBlock - 1, difference);
     __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + i));
     __m256i alpha = _mm256_and_si256(s, alphaMask);
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) {
       if (Onto)
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), held);
+        PutAvx2<Flag>(dst + i, held, difference);
       continue;
     }
     if (!Modulate && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaMask)) == -1) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), s);
+      PutAvx2<Flag>(dst + i, s, difference);
       continue;
     }
     __m256i d = Onto ? held : _mm256_loadu_si256(reinterpret_cast<const __m256i *>(dst + i));
@@ -278,7 +346,7 @@ D3D9_AVX2 void OverAvx2(std::uint32_t *dst, const std::uint32_t *src, std::uint3
       __m256i hi = _mm256_add_epi16(
           Div255x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), a)),
           Onto ? heldUnder : Div255x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), inverse)));
-      _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), _mm256_packus_epi16(lo, hi));
+      PutAvx2<Flag>(dst + i, _mm256_packus_epi16(lo, hi), difference);
       continue;
     }
     __m256i sLo = _mm256_unpacklo_epi8(s, zero), sHi = _mm256_unpackhi_epi8(s, zero);
@@ -288,10 +356,14 @@ D3D9_AVX2 void OverAvx2(std::uint32_t *dst, const std::uint32_t *src, std::uint3
     }
     __m256i lo = Over16x(sLo, _mm256_unpacklo_epi8(d, zero));
     __m256i hi = Over16x(sHi, _mm256_unpackhi_epi8(d, zero));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), _mm256_packus_epi16(lo, hi));
+    PutAvx2<Flag>(dst + i, _mm256_packus_epi16(lo, hi), difference);
   }
+  if (Flag && i > 0)
+    FlagBlockAvx2(flags, (i - 1) / kFlagBlock, difference);
   _mm256_zeroupper();
-  if (Onto)
+  if (Flag)
+    ModulateOntoFlaggedFrom(dst + i, src + i, color, under, n - i, flags, i);
+  else if (Onto)
     ModulateOntoPortable(dst + i, src + i, color, under, n - i);
   else if (Modulate)
     ModulateOverPortable(dst + i, src + i, color, n - i);
@@ -313,6 +385,12 @@ D3D9_AVX2 void ModulateOntoAvx2(std::uint32_t *out, const std::uint32_t *tex, st
   OverAvx2<true, true>(out, tex, color, n, under);
 }
 
+D3D9_AVX2 void ModulateOntoFlaggingAvx2(std::uint32_t *out, const std::uint32_t *tex,
+                                        std::uint32_t color, std::uint32_t under, int n,
+                                        std::uint8_t *flags) {
+  OverAvx2<true, true, true>(out, tex, color, n, under, flags);
+}
+
 D3D9_AVX2 void FillAvx2(std::uint32_t *dst, std::uint32_t value, int n) {
   __m256i v = _mm256_set1_epi32(int(value));
   int i = 0;
@@ -323,7 +401,8 @@ D3D9_AVX2 void FillAvx2(std::uint32_t *dst, std::uint32_t value, int n) {
 }
 
 const PixelKernels kAvx2 = {"avx2",           ModulateConstantAvx2, BlendOverAvx2,
-                            ModulateOverAvx2, ModulateOntoAvx2,     FillAvx2};
+                            ModulateOverAvx2, ModulateOntoAvx2,     ModulateOntoFlaggingAvx2,
+                            FillAvx2};
 #endif
 
 // Slowest first; SSE2 is part of every x86-64 processor.

@@ -9,6 +9,8 @@
 
 namespace d3d9 {
 
+constexpr int kFlagBlock = 16;
+
 struct PixelKernels {
   // "portable", "sse2" or "avx2": what D3D9_PIXEL_KERNELS names to force this path.
   const char *name;
@@ -23,6 +25,10 @@ struct PixelKernels {
   // reading it: the same pixels as fill(out, under, n) followed by modulateOver.
   void (*modulateOnto)(std::uint32_t *out, const std::uint32_t *tex, std::uint32_t color,
                        std::uint32_t under, int n);
+  // modulateOnto that also sets flags[k] when it changes any pixel of block k (pixels
+  // k * kFlagBlock onwards): it reads what the run held as it writes it.
+  void (*modulateOntoFlagging)(std::uint32_t *out, const std::uint32_t *tex, std::uint32_t color,
+                               std::uint32_t under, int n, std::uint8_t *flags);
   void (*fill)(std::uint32_t *dst, std::uint32_t value, int n);
 };
 

@@ -17,6 +17,8 @@ constexpr double kSubpixel = 256.0;
 constexpr double kMaxCoordinate = 1 << 20;
 // Pixels are shaded in chunks of this many, stage by stage, through small buffers.
 constexpr int kChunk = 64;
+static_assert(kChunk % kChangeTile == 0 && kFlagBlock == kChangeTile,
+              "a chunk of a row flags whole tiles");
 // 32.32 fixed-point texel coordinates.
 constexpr double kTexelOne = 4294967296.0;
 // A nudge of about 2^-20 texel so that a coordinate computed a hair below a texel boundary
@@ -82,7 +84,8 @@ public:
   Shader(const DrawState &state, const ScreenVertex *const (&v)[3], const Point (&p)[3],
          D3DCOLOR flatColor);
   void ShadeSpan(int y, int x0, int x1) const;
-  void WriteSpan(int y, int x0, int x1) const;
+  bool FlagsAsItWrites(int y, int x0, int x1) const;
+  void WriteSpan(int y, int x0, int x1, std::uint8_t *flags) const;
 
 private:
   double X(int x) const { return x - originX_; }
@@ -96,7 +99,7 @@ private:
   const std::uint32_t *DirectTexels(int x, int y, int n) const;
   std::optional<std::uint32_t> ClearRow(std::uint32_t *row, int y, int x0, int x1,
                                         bool blendsOnto) const;
-  void WriteDirectSpan(std::uint32_t *dst, const std::uint32_t *tex, int n,
+  void WriteDirectSpan(std::uint32_t *dst, const std::uint32_t *tex, int n, std::uint8_t *flags,
                        std::optional<std::uint32_t> under) const;
   const std::uint32_t *Combine(const std::uint32_t *tex, const std::uint32_t *diffuse, int n,
                                std::uint32_t *out) const;
@@ -626,9 +629,11 @@ std::optional<std::uint32_t> Shader::ClearRow(std::uint32_t *row, int y, int x0,
 // A whole span of texels straight from the texture, modulated by one colour and copied or
 // blended over (or onto the clear colour `under`): one kernel call.
 void Shader::WriteDirectSpan(std::uint32_t *dst, const std::uint32_t *tex, int n,
-                             std::optional<std::uint32_t> under) const {
+                             std::uint8_t *flags, std::optional<std::uint32_t> under) const {
   if (write_ == WriteKind::Copy)
     std::memcpy(dst, tex, std::size_t(n) * 4);
+  else if (under && flags)
+    Kernels().modulateOntoFlagging(dst, tex, color_, *under, n, flags);
   else if (under)
     Kernels().modulateOnto(dst, tex, color_, *under, n);
   else if (color_ != kWhite)
@@ -637,13 +642,29 @@ void Shader::WriteDirectSpan(std::uint32_t *dst, const std::uint32_t *tex, int n
     Kernels().blendOver(dst, tex, n);
 }
 
-// The span's writes, and where the target counts its changes, the tiles they changed: what the
-// pixels held is kept (the writes read those cache lines anyway) and compared afterwards. A row
-// still waiting for the clear may be cleared whole.
+// Whether the span blends onto a whole row waiting for the clear in one kernel, which flags the
+// tiles it changes as it writes (see WriteSpan).
+bool Shader::FlagsAsItWrites(int y, int x0, int x1) const {
+  const ColorBuffer &target = state_.target;
+  if (!target.rowsToClear || !target.rowsToClear[y] || x0 != 0 || x1 != target.width)
+    return false;
+  if (directSpans_ && DirectTexels(x0, y, x1 - x0))
+    return write_ != WriteKind::Copy;
+  return fusedModulateOver_;
+}
+
+// The span's writes, and where the target counts its changes, the tiles they changed: a blend
+// onto a waiting row compares in its kernel; otherwise what the pixels held is kept and compared
+// afterwards (a row still waiting for the clear may be cleared whole).
 void Shader::ShadeSpan(int y, int x0, int x1) const {
   const ColorBuffer &target = state_.target;
   if (!target.changedTiles) {
-    WriteSpan(y, x0, x1);
+    WriteSpan(y, x0, x1, nullptr);
+    return;
+  }
+  std::uint8_t *flags = target.changedTiles + std::ptrdiff_t(y / kChangeTile) * target.tileColumns;
+  if (FlagsAsItWrites(y, x0, x1)) {
+    WriteSpan(y, x0, x1, flags);
     return;
   }
   const bool wholeRow = target.rowsToClear && target.rowsToClear[y];
@@ -652,16 +673,17 @@ void Shader::ShadeSpan(int y, int x0, int x1) const {
   const std::uint32_t *row = target.pixels + std::ptrdiff_t(y) * target.pitch;
   thread_local std::vector<std::uint32_t> before;
   before.assign(row + from, row + to);
-  WriteSpan(y, x0, x1);
+  WriteSpan(y, x0, x1, nullptr);
   FlagChangedTiles(target, y, from, to, before.data());
 }
 
-void Shader::WriteSpan(int y, int x0, int x1) const {
+// `flags`, when given, are the row's tiles, which a blend onto the clear colour flags.
+void Shader::WriteSpan(int y, int x0, int x1, std::uint8_t *flags) const {
   std::uint32_t *row = state_.target.pixels + std::ptrdiff_t(y) * state_.target.pitch;
   const std::uint32_t *direct = directSpans_ ? DirectTexels(x0, y, x1 - x0) : nullptr;
   const std::optional<std::uint32_t> under = ClearRow(row, y, x0, x1, direct || fusedModulateOver_);
   if (direct) {
-    WriteDirectSpan(row + x0, direct, x1 - x0, under);
+    WriteDirectSpan(row + x0, direct, x1 - x0, flags, under);
     return;
   }
   bool depthUsed = state_.depthTest && state_.depth.values;
@@ -676,7 +698,9 @@ void Shader::WriteSpan(int y, int x0, int x1) const {
       diffuse = colors;
     }
     if (fusedModulateOver_) {
-      if (under)
+      if (under && flags)
+        Kernels().modulateOntoFlagging(row + x, tex, color_, *under, n, flags + x / kChangeTile);
+      else if (under)
         Kernels().modulateOnto(row + x, tex, color_, *under, n);
       else
         Kernels().modulateOver(row + x, tex, color_, n);

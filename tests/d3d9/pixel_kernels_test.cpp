@@ -74,6 +74,46 @@ TEST(PixelKernels, AgreeWithTheDocumentedArithmeticOnEveryPath) {
   }
 }
 
+// The flagging blend onto a colour writes what modulateOnto writes and flags exactly the blocks
+// of 16 pixels where that differs from what the run held (runs that already held it in some
+// blocks, lengths around the block and vector widths); flags already set stay set.
+TEST(PixelKernels, FlagTheBlocksTheBlendOntoAColourChanges) {
+  std::mt19937 random(2024);
+  for (const d3d9::PixelKernels *kernels : d3d9::KernelPaths()) {
+    SCOPED_TRACE(kernels->name);
+    for (int trial = 0; trial < 300; ++trial) {
+      const int n = trial % 83;
+      const int blocks = (n + d3d9::kFlagBlock - 1) / d3d9::kFlagBlock;
+      const std::vector<std::uint32_t> tex = Pixels(random, n);
+      const std::uint32_t color = trial % 2 ? random() : random() | 0x00FFFFFF;
+      const std::uint32_t under = random();
+      std::vector<std::uint32_t> expected(n), held = Pixels(random, n);
+      for (int i = 0; i < n; ++i)
+        expected[i] = Over(Modulated(tex[i], color), under);
+      // Some blocks hold the result already; in others one pixel differs.
+      std::vector<std::uint8_t> changed(blocks);
+      for (int block = 0; block < blocks; ++block) {
+        const int first = block * d3d9::kFlagBlock;
+        const int last = std::min(n, first + d3d9::kFlagBlock);
+        std::copy(expected.begin() + first, expected.begin() + last, held.begin() + first);
+        changed[block] = random() % 2;
+        if (changed[block])
+          held[first + int(random() % unsigned(last - first))] ^= 1u << (random() % 32);
+      }
+      std::vector<std::uint8_t> flags(blocks);
+      const bool preset = blocks > 0 && trial % 5 == 0;
+      if (preset)
+        flags[0] = 1;
+      std::vector<std::uint32_t> out = held;
+      kernels->modulateOntoFlagging(out.data(), tex.data(), color, under, n, flags.data());
+      ASSERT_EQ(out, expected) << "n " << n;
+      if (preset)
+        changed[0] = 1;
+      ASSERT_EQ(flags, changed) << "n " << n;
+    }
+  }
+}
+
 TEST(PixelKernels, ChooseTheNamedPathOrElseTheFastest) {
   std::vector<std::string> built = {"portable"};
 #ifdef D3D9_SSE2_KERNELS
