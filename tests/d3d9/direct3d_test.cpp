@@ -16,7 +16,7 @@ protected:
 class RecordingSurface : public win32::WindowSurface {
 public:
   void ShowImage(const std::uint32_t *pixels, int width, int height, int pitch,
-                 const win32::ChangedTiles *changes) override {
+                 const win32::ChangedTiles * /*changes*/) override {
     shownWidth = width;
     shownHeight = height;
     shownPitch = pitch;
