@@ -459,7 +459,10 @@ void TSayloomLumivaneSaverSetteiForm::ChooseMusicFolda() {
           folder, SelectDirOpt(sdNewUI), this))
     return;
   MusicFileList = std::make_unique<TStringList>();
-  ScopeExit freeList([this] { MusicFileList.reset(); });
+  ScopeExit freeList([this] {
+    MusicFileList.reset();
+    SearchedMusicFolders.clear();
+  });
   Application->ProcessMessages();
   CollectMusicFiles(folder);
   if (MusicFileList->Count() == 0) {
@@ -475,14 +478,18 @@ void TSayloomLumivaneSaverSetteiForm::ChooseMusicFolda() {
 
 void TSayloomLumivaneSaverSetteiForm::CollectMusicFiles(const AnsiString &folder) {
   AnsiString path = IncludeTrailingPathDelimiter(folder);
+  // Links to folders are followed, each folder entered once, so a link back into the tree cannot
+  // make the search go round for ever.
+  win32::FileIdentity identity;
+  if (!win32::IdentifyFile(path.c_str(), identity) || !SearchedMusicFolders.insert(identity).second)
+    return;
   TSearchRec found;
   if (FindFirst(path + "*.*", faAnyFile, found) != 0)
     return;
   ScopeExit closeSearch([&found] { FindClose(found); });
   do {
     if (found.Attr & faDirectory) {
-      // A link to a folder is not followed: it may lead back up the tree.
-      if (found.Name != "." && found.Name != ".." && !(found.Attr & faSymLink))
+      if (found.Name != "." && found.Name != "..")
         CollectMusicFiles(path + found.Name);
       continue;
     }

@@ -9,8 +9,10 @@
 #include "platform/vcl/std_ctrls.h"
 #include "platform/vcl/std_dialogs.h"
 #include "platform/vcl/string_list.h"
+#include "platform/win32/kernel32_files.h"
 
 #include <memory>
+#include <set>
 
 class TSayloomLumivaneSaverSetteiForm : public TForm {
 public:
@@ -68,7 +70,8 @@ public:
   void BtnMusicNameClick(TObject *Sender);
   void BtnMusicFoldaClick(TObject *Sender);
   // Adds the first music file (".mid" or ".mp3", exactly) of each folder of the tree to
-  // MusicFileList; a folder's scan ends at its first one.
+  // MusicFileList; a folder's scan ends at its first one. Links to folders are followed, and a
+  // folder already in SearchedMusicFolders is not entered again.
   void CollectMusicFiles(const AnsiString &folder);
 
   void CheckBoxPassWordClick(TObject *Sender);
@@ -78,6 +81,9 @@ public:
 
   // The music files a folder search found; it exists only during the search.
   std::unique_ptr<TStringList> MusicFileList;
+  // The folders the search has entered, so that a link back into the tree is not followed
+  // again; emptied with the found list.
+  std::set<win32::FileIdentity> SearchedMusicFolders;
 
 private:
   void CreateControls();

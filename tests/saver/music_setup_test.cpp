@@ -138,6 +138,26 @@ TEST_F(MusicSetUp, TheFolderSearchListsEveryMusicFileOfTheTreeDepthFirst) {
   EXPECT_EQ(Form->MusicPlayedCount, 1);
 }
 
+TEST_F(MusicSetUp, MusicOnlyBehindAFolderLinkIsFoundAndALinkBackFromThereEnds) {
+  namespace fs = std::filesystem;
+  const fs::path library = Folder / "library" / "real";
+  fs::create_directories(MusicFolder());
+  support::WriteFile(MusicFolder() / "notes.txt", "no music");
+  support::WriteFile(library / "one.mid", support::MidiFileBytes(60000));
+  support::WriteFile(library / "deeper" / "two.mp3", support::Mp3FileBytes(1));
+  fs::create_directory_symlink(library, MusicFolder() / "lib");
+  fs::create_directory_symlink(MusicFolder(), library / "back");
+  WriteMusicSettings(true, "", MusicFolderName());
+  TMusicPicks picks(Form, 2);
+  StartWithMusicSetUp();
+
+  EXPECT_EQ(std::set<AnsiString>(Form->MusicPlayList.begin(), Form->MusicPlayList.end()),
+            (std::set<AnsiString>{MusicFolderName() + "/lib/one.mid",
+                                  MusicFolderName() + "/lib/deeper/two.mp3"}));
+  EXPECT_TRUE(Form->MusicOn);
+  EXPECT_TRUE(Form->MusicRandom);
+}
+
 TEST_F(MusicSetUp, TheTitleSaysTheSetUpIsRunningUntilItHasRun) {
   const AnsiString name = MidiFile("曲.mid");
   WriteMusicSettings(false, name, "");

@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -94,15 +96,44 @@ TEST_F(SetteiMusicTest, SearchStopsEachFolderAtItsFirstMusicFile) {
   EXPECT_EQ(folders, (std::set<std::string>{(root / "sub").string(), (root / "third").string()}));
 }
 
-TEST_F(SetteiMusicTest, LinkedFoldersAreNotFollowed) {
-  fs::path root = MusicTree("linked", {"a/notes.txt"});
-  fs::create_directory_symlink(root, root / "a" / "loop");
-  fs::create_directory_symlink(MusicTree("elsewhere", {"tune.mid"}), root / "away");
+TEST_F(SetteiMusicTest, FolderLinksAreFollowedAndEachFolderIsEnteredOnce) {
+  // Links and their targets are named from the case's folder; the folder searched is its
+  // "music". Each case lists how many files the search finds (one a folder at the most).
+  const struct {
+    const char *name;
+    std::initializer_list<const char *> files;
+    std::vector<std::pair<const char *, const char *>> links;
+    int found;
+  } cases[] = {
+      {"behind", {"music/notes.txt", "library/real/tune.mid"}, {{"music/lib", "library/real"}}, 1},
+      {"twoWays", {"music/real/tune.mid"}, {{"music/alias", "music/real"}}, 1},
+      {"andBack",
+       {"library/real/deeper/tune.mp3"},
+       {{"music/lib", "library/real"}, {"library/real/back", "music"}},
+       1},
+      {"cycle", {"music/a/notes.txt"}, {{"music/a/loop", "music"}, {"music/up", "music/a"}}, 0},
+  };
   TSayloomLumivaneSaverSetteiForm &form = Shown();
-  AnswerFolder(root);
-  form.BtnMusicFoldaClick(form.BtnMusicFolda);
-  EXPECT_NE(Messages(), "");
-  EXPECT_EQ(Ini(SetteiBGMMusicFolda), "(none)");
+  for (const auto &test : cases) {
+    fs::path root = MusicTree(test.name, test.files);
+    for (const auto &[link, target] : test.links) {
+      fs::create_directories((root / link).parent_path());
+      fs::create_directory_symlink(root / target, root / link);
+    }
+    const fs::path music = root / "music";
+    form.MusicFileList = std::make_unique<TStringList>();
+    form.CollectMusicFiles(win32::Utf8ToCp932(music.string()));
+    EXPECT_EQ(form.MusicFileList->Count(), test.found) << test.name;
+    form.MusicFileList.reset();
+    form.SearchedMusicFolders.clear();
+
+    fs::remove(home_ / "messages.log");
+    AnswerFolder(music);
+    form.BtnMusicFoldaClick(form.BtnMusicFolda);
+    EXPECT_EQ(Ini(SetteiBGMMusicFolda) == music.string(), test.found > 0) << test.name;
+    EXPECT_EQ(Messages().empty(), test.found > 0) << test.name;
+    EXPECT_TRUE(form.SearchedMusicFolders.empty()) << test.name;
+  }
 }
 
 TEST_F(SetteiMusicTest, SearchingLabelGoesAlsoWhenTheChoiceCannotBeSaved) {
