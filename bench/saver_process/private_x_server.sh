@@ -7,7 +7,7 @@ server=""
 start_server() {
   local number="$2/display"
   rm -f "$number"
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$number" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 "$1" -noreset -nolisten tcp 3>"$number" 2>/dev/null &
   server=$!
   for ((wait = 0; wait < 200; wait++)); do
     [ -s "$number" ] && break

@@ -16,8 +16,9 @@
 namespace support {
 namespace {
 
-// Xvfb for the life of the test program: it reports the display it took on a pipe when it is
-// ready to take clients.
+// Xvfb for the life of the test program (kept as it is when its last client goes, so a test
+// between two programs never meets a server that is resetting): it reports the display it took on
+// a pipe when it is ready to take clients.
 class Xvfb {
 public:
   Xvfb() {
@@ -35,8 +36,8 @@ public:
         _exit(1);
       close(pipe[0]);
       const std::string fd = std::to_string(pipe[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-             "tcp", static_cast<char *>(nullptr));
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-noreset",
+             "-nolisten", "tcp", static_cast<char *>(nullptr));
       _exit(127);
     }
     close(pipe[1]);
