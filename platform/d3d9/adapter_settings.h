@@ -38,6 +38,9 @@ struct AdapterSettings {
   // The desktop mode that GetAdapterDisplayMode reports; a width of 0 means the real screen's
   // size (1024 x 768 when there is no display).
   D3DDISPLAYMODE desktopMode = {0, 0, 60, D3DFMT_X8R8G8B8};
+  // A frame that opens as the last one did is not drawn again where it repeats it (see
+  // RepeatedOpening); off, every frame is drawn whole.
+  bool reuseRepeatedOpening = true;
 };
 
 AdapterSettings &Settings();

@@ -58,6 +58,7 @@ Device::Device(Direct3D *direct3D, D3DDEVTYPE deviceType, HWND focusWindow,
   if (parameters.EnableAutoDepthStencil)
     depthStencil_ = new DeviceSurface(this, parameters.BackBufferWidth, parameters.BackBufferHeight,
                                       parameters.AutoDepthStencilFormat, D3DUSAGE_DEPTHSTENCIL);
+  opening_ = std::make_unique<RepeatedOpening>(backBuffers_[0]->pixels);
   SetDefaultStates();
   if (!parameters.Windowed) {
     fullScreenMode_ = {parameters.BackBufferWidth, parameters.BackBufferHeight,
@@ -225,6 +226,7 @@ HRESULT Device::Present(const RECT *, const RECT *, HWND destWindowOverride, con
     return D3DERR_INVALIDCALL;
   if (FAILED(Settings().cooperativeLevel))
     return D3DERR_DEVICELOST;
+  opening_->BeforePresent();
   HWND window = destWindowOverride ? destWindowOverride : window_;
   if (win32::WindowSurface *surface = win32::FindWindowSurface(window)) {
     PixelStore &front = backBuffers_[0]->pixels;
@@ -320,12 +322,14 @@ HRESULT Device::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR c
                          LONG(viewport_.Y + viewport_.Height)},
                         {0, 0, LONG(target.width()), LONG(target.height())});
   auto clear = [&](const RECT &part) {
-    // A clear of the whole target waits for the draws that follow (see ColorBuffer).
+    // A clear of the whole target waits for the draws that follow (see ColorBuffer), and may
+    // begin a frame that repeats the last one's opening.
     const bool whole = part.left == 0 && part.top == 0 && part.right == LONG(target.width()) &&
                        part.bottom == LONG(target.height());
     if ((flags & D3DCLEAR_TARGET) && whole)
-      target.ClearLater(color);
+      opening_->Clear(color);
     else if (flags & D3DCLEAR_TARGET) {
+      opening_->Forget();
       target.Settle();
       FillColor(target.Target(), part, color);
     }
@@ -573,8 +577,8 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint
                               material_,
                               renderStates_[D3DRS_LIGHTING] != FALSE,
                               renderStates_[D3DRS_AMBIENT]};
-  screen_.resize(vertexCount);
-  valid_.resize(vertexCount);
+  draw_.vertices.resize(vertexCount);
+  draw_.valid.resize(vertexCount);
   for (UINT i = 0; i < vertexCount; ++i) {
     std::int64_t index = i;
     if (indices)
@@ -583,26 +587,14 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint
     index += baseVertex;
     if (index < 0 || std::uint64_t(index) >= vertexLimit)
       return D3DERR_INVALIDCALL;
-    valid_[i] = processing.Process(vertices + std::size_t(index) * stride, &screen_[i]);
+    draw_.valid[i] = processing.Process(vertices + std::size_t(index) * stride, &draw_.vertices[i]);
   }
-  auto triangle = [&](UINT a, UINT b, UINT c, bool flip, UINT flat) {
-    if (valid_[a] && valid_[b] && valid_[c])
-      rasterizer_.DrawTriangle(state, screen_[a], screen_[b], screen_[c], flip,
-                               screen_[flat].diffuse);
-  };
-  if (type == D3DPT_TRIANGLESTRIP && primitiveCount == 2 && valid_[0] && valid_[1] && valid_[2] &&
-      valid_[3]) {
-    rasterizer_.DrawStripQuad(state, screen_[0], screen_[1], screen_[2], screen_[3]);
-    return D3D_OK;
-  }
-  for (UINT i = 0; i < primitiveCount; ++i) {
-    if (type == D3DPT_TRIANGLELIST)
-      triangle(3 * i, 3 * i + 1, 3 * i + 2, false, 3 * i);
-    else if (type == D3DPT_TRIANGLESTRIP)
-      triangle(i, i + 1, i + 2, i % 2 == 1, i);
-    else
-      triangle(0, i + 1, i + 2, false, i + 1);
-  }
+  draw_.state = state;
+  draw_.textureSerial = textures_[0] ? textures_[0]->serial() : 0;
+  draw_.textureVersion = textures_[0] ? textures_[0]->version() : 0;
+  draw_.type = type;
+  draw_.primitiveCount = primitiveCount;
+  opening_->Draw(draw_);
   return D3D_OK;
 }
 

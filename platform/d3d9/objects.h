@@ -3,10 +3,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/rasterizer.h"
+#include "platform/d3d9/repeated_opening.h"
 #include "platform/win32/window_surface.h"
 
 namespace d3d9 {
@@ -120,6 +122,11 @@ public:
     return changedTiles_.empty() ? nullptr : changedTiles_.data();
   }
   int tileColumns() const;
+  std::size_t tileCount() const;
+  // Flags the tiles set in `tiles` (tileCount() bytes) as changed too.
+  void FlagTiles(const std::uint8_t *tiles);
+  // Counts the locks, so that a draw tells a texture written since from one that is not.
+  std::uint64_t version() const { return version_; }
   std::uint64_t changesSince() const { return changesSince_; }
   // The pixels were shown as picture `picture`: changes count from it.
   void CountChangesFrom(std::uint64_t picture);
@@ -140,6 +147,7 @@ private:
   std::uint32_t clearColor_ = 0;
   std::vector<std::uint8_t> changedTiles_;
   std::uint64_t changesSince_ = 0;
+  std::uint64_t version_ = 0;
   bool clearDue_ = false;
   bool locked_ = false;
   bool lockWrites_ = false;
@@ -206,6 +214,9 @@ public:
   TextureView View() const { return levels_[0]->pixels.View(); }
   std::size_t ByteSize() const;
   int serial() const { return serial_; }
+  std::uint64_t version() const { return levels_[0]->pixels.version(); }
+  // Before a level is written or the texture goes: draws the device holds back are done.
+  void BeforeChange();
   DWORD usage() const { return usage_; }
   D3DPOOL pool() const { return pool_; }
 
@@ -324,6 +335,16 @@ public:
 
   // Texture memory bookkeeping and creation serials, for GetAvailableTextureMem and the trace.
   void ForgetTexture(std::size_t bytes) { textureBytes_ -= bytes; }
+  // A texture is about to change or go: draws held back are carried out first.
+  void SettleDraws() { opening_->Settle(); }
+  // The back buffer is locked: everything is drawn first, and after a writable lock what it
+  // holds is no longer only what the device drew.
+  void BeforeLock(DWORD flags) {
+    if (flags & D3DLOCK_READONLY)
+      opening_->Settle();
+    else
+      opening_->Forget();
+  }
 
   static constexpr int kStages = 8;
   static constexpr int kSamplers = 16;
@@ -363,9 +384,8 @@ private:
   UINT streamStride_ = 0;
   IndexBuffer *indices_ = nullptr;
   D3DDISPLAYMODE fullScreenMode_;
-  Rasterizer rasterizer_;
-  std::vector<ScreenVertex> screen_;
-  std::vector<char> valid_;
+  std::unique_ptr<RepeatedOpening> opening_;
+  RecordedDraw draw_;
 };
 
 } // namespace d3d9

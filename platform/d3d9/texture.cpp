@@ -106,8 +106,17 @@ ColorBuffer PixelStore::Target() {
 
 int PixelStore::tileColumns() const { return (int(width_) + kChangeTile - 1) / kChangeTile; }
 
+std::size_t PixelStore::tileCount() const {
+  return std::size_t(tileColumns()) * ((height_ + kChangeTile - 1) / kChangeTile);
+}
+
+void PixelStore::FlagTiles(const std::uint8_t *tiles) {
+  for (std::size_t i = 0; i < changedTiles_.size(); ++i)
+    changedTiles_[i] |= tiles[i];
+}
+
 void PixelStore::CountChanges() {
-  changedTiles_.assign(std::size_t(tileColumns()) * ((height_ + kChangeTile - 1) / kChangeTile), 1);
+  changedTiles_.assign(tileCount(), 1);
   changesSince_ = 0;
 }
 
@@ -143,6 +152,7 @@ HRESULT PixelStore::Lock(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) 
   locked->Pitch = pitch_;
   locked->pBits = bits_.data() + std::size_t(area.top) * pitch_ + area.left * bytesPerPixel_;
   locked_ = true;
+  ++version_;
   lockWrites_ = (flags & D3DLOCK_READONLY) == 0;
   lockArea_ = area;
   // What the caller writes is not seen: every tile counts as changed.
@@ -223,6 +233,8 @@ HRESULT DeviceSurface::GetDesc(D3DSURFACE_DESC *desc) {
 
 // Depth buffers are not lockable; back buffers are, as with D3DPRESENTFLAG_LOCKABLE_BACKBUFFER.
 HRESULT DeviceSurface::LockRect(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) {
+  if (depth.empty())
+    device_->BeforeLock(flags);
   return depth.empty() ? pixels.Lock(locked, rect, flags) : D3DERR_INVALIDCALL;
 }
 
@@ -254,6 +266,7 @@ HRESULT TextureLevel::GetDesc(D3DSURFACE_DESC *desc) {
 }
 
 HRESULT TextureLevel::LockRect(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) {
+  texture_->BeforeChange();
   return pixels.Lock(locked, rect, flags);
 }
 
@@ -271,7 +284,10 @@ Texture::Texture(Device *device, UINT width, UINT height, UINT levels, DWORD usa
   }
 }
 
+void Texture::BeforeChange() { device_->SettleDraws(); }
+
 Texture::~Texture() {
+  BeforeChange();
   device_->ForgetTexture(ByteSize());
   for (TextureLevel *level : levels_)
     delete level;
@@ -307,6 +323,7 @@ HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface9 **surface) {
 HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) {
   if (level >= levels_.size())
     return D3DERR_INVALIDCALL;
+  BeforeChange();
   return levels_[level]->pixels.Lock(locked, rect, flags);
 }
 

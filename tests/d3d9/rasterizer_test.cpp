@@ -377,6 +377,132 @@ TEST(Rasterizer, FlagsTheTilesEachPresentChanged) {
   win32::UnregisterWindowSurface(kWindow);
 }
 
+// Rewrites a texture's texels through a lock, each texel's red channel turned.
+void Rewrite(IDirect3DTexture9 *texture, UINT width, UINT height) {
+  D3DLOCKED_RECT locked;
+  texture->LockRect(0, &locked, nullptr, 0);
+  for (UINT y = 0; y < height; ++y)
+    for (UINT x = 0; x < width; ++x)
+      reinterpret_cast<D3DCOLOR *>(static_cast<std::uint8_t *>(locked.pBits) +
+                                   y * locked.Pitch)[x] ^= 0x00550000;
+  texture->UnlockRect(0);
+}
+
+// Frames as the saver draws them (a clear, a dimmed picture over the whole target, a label, a
+// moving sprite), with between and inside them what must end the reuse of a repeated opening:
+// a texture written before the frame and while its draw is held back, a blend state, a moved
+// background corner, a lock of the back buffer, a texture released while its draw is held back,
+// a clear of a part and another clear colour. Every presented picture is the same as when every
+// frame is drawn whole, on every kernel path, and its flags cover every tile that changed.
+TEST(Rasterizer, DrawsRepeatedOpeningsAsWhenDrawnWhole) {
+  constexpr UINT kWidth = 72, kHeight = 40;
+  constexpr int kColumns = 5, kFrames = 20;
+  const HWND kWindow = 78;
+  auto run = [&](bool reuse) {
+    ChangesWindow window;
+    win32::RegisterWindowSurface(kWindow, &window);
+    DeviceFixture f(kWidth, kHeight);
+    d3d9::Settings().reuseRepeatedOpening = reuse;
+    IDirect3DTexture9 *night = f.MakeTexture(kWidth, kHeight, MixedTexels(kWidth, kHeight));
+    IDirect3DTexture9 *label = f.MakeTexture(16, 8, Ramp(16, 8, 0xA0));
+    for (int frame = 0; frame < kFrames; ++frame) {
+      if (frame == 4)
+        Rewrite(night, kWidth, kHeight);
+      if (frame == 14) {
+        D3DLOCKED_RECT locked;
+        IDirect3DSurface9 *back = nullptr;
+        f.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+        back->LockRect(&locked, nullptr, 0);
+        static_cast<D3DCOLOR *>(locked.pBits)[3] = 0xFF00FF00;
+        back->UnlockRect();
+        back->Release();
+      }
+      const D3DCOLOR clear = frame == 18 ? 0xFF203040 : 0xFF101820;
+      f.device->Clear(0, nullptr, D3DCLEAR_TARGET, clear, 1.0f, 0);
+      f.device->SetTexture(0, night);
+      UseModulate(f.device);
+      SetBlend(f.device, frame == 5 ? D3DBLEND_ONE : D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+      f.DrawQuad(frame == 6 ? -1.0f : 0.0f, 0, kWidth, kHeight, 0xC0606060);
+      if (frame == 9)
+        Rewrite(night, kWidth, kHeight);
+      if (frame == 11) {
+        f.device->SetTexture(0, nullptr);
+        night->Release();
+        night = f.MakeTexture(kWidth, kHeight, MixedTexels(kWidth, kHeight));
+      }
+      if (frame == 3)
+        f.ReadBackBuffer();
+      f.device->SetTexture(0, label);
+      f.DrawQuad(40, 4, 56, 12, 0xFFFFFFFF);
+      f.device->SetTexture(0, nullptr);
+      const float x = float((frame == 3 ? 2 : frame) * 7 % 60);
+      const float y = float((frame == 3 ? 2 : frame) * 5 % 30);
+      f.DrawQuad(x, y, x + 6, y + 5, 0xFFF0E040);
+      if (frame == 16) {
+        D3DRECT part = {20, 17, 33, 30};
+        f.device->Clear(1, &part, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+      }
+      f.device->EndScene();
+      f.device->Present(nullptr, nullptr, kWindow, nullptr);
+      f.device->BeginScene();
+    }
+    night->Release();
+    label->Release();
+    win32::UnregisterWindowSurface(kWindow);
+    return window.pictures;
+  };
+  const d3d9::PixelKernels &inUse = d3d9::Kernels();
+  for (const d3d9::PixelKernels *path : d3d9::KernelPaths()) {
+    d3d9::UseKernels(*path);
+    const std::vector<ChangesWindow::Shown> whole = run(false);
+    const std::vector<ChangesWindow::Shown> reused = run(true);
+    ASSERT_EQ(reused.size(), whole.size());
+    for (std::size_t i = 0; i < reused.size(); ++i) {
+      EXPECT_EQ(reused[i].pixels, whole[i].pixels) << "picture " << i << " on " << path->name;
+      if (i == 0)
+        continue;
+      const std::vector<int> &flagged = reused[i].flagged;
+      for (int tile : DifferingTiles(reused[i].pixels, reused[i - 1].pixels, kWidth, kColumns))
+        EXPECT_NE(std::find(flagged.begin(), flagged.end(), tile), flagged.end())
+            << "tile " << tile << " of picture " << i << " on " << path->name;
+    }
+  }
+  d3d9::UseKernels(inUse);
+}
+
+// A frame that opens as the last one did is not drawn again: texels changed behind the
+// device's back (through a pointer kept from a lock) show only when the frame is drawn whole,
+// also where the sprite of the frame before is taken away.
+TEST(Rasterizer, DoesNotDrawARepeatedOpeningAgain) {
+  constexpr UINT kWidth = 48, kHeight = 32;
+  for (bool reuse : {false, true}) {
+    DeviceFixture f(kWidth, kHeight);
+    d3d9::Settings().reuseRepeatedOpening = reuse;
+    IDirect3DTexture9 *night = f.MakeTexture(kWidth, kHeight, Ramp(kWidth, kHeight));
+    D3DLOCKED_RECT locked;
+    night->LockRect(0, &locked, nullptr, D3DLOCK_READONLY);
+    night->UnlockRect(0);
+    auto frame = [&](float spriteX) {
+      f.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF101820, 1.0f, 0);
+      f.device->SetTexture(0, night);
+      f.DrawQuad(0, 0, kWidth, kHeight, 0xFFFFFFFF);
+      f.device->SetTexture(0, nullptr);
+      f.DrawQuad(spriteX, 2, spriteX + 4, 6, 0xFFF0E040);
+      f.device->EndScene();
+      f.device->Present(nullptr, nullptr, 0, nullptr);
+      f.device->BeginScene();
+    };
+    frame(2);
+    frame(20);
+    std::memset(locked.pBits, 0, std::size_t(locked.Pitch) * kHeight);
+    frame(2);
+    EXPECT_EQ(f.Pixel(40, 20) == 0, !reuse) << "reuse " << reuse;
+    EXPECT_EQ(f.Pixel(21, 3) == 0, !reuse) << "reuse " << reuse;
+    EXPECT_EQ(f.Pixel(3, 3), 0xFFF0E040u) << "reuse " << reuse;
+    night->Release();
+  }
+}
+
 TEST(Rasterizer, PutsTexelIOnPixelIForAOneToOneQuad) {
   DeviceFixture f(16, 16);
   std::vector<D3DCOLOR> texels = Ramp(8, 8);
