@@ -1,11 +1,13 @@
 // Draws the saver's typical frame through TPVScene on the software device, once on each pixel
 // kernel path this build has, and the same frame with pixman, the runs interleaved at random;
 // prints the minimum and median milliseconds per frame of each and their ratios to pixman.
+// The frame is the same every time, which the device would not draw again: each is drawn whole.
 #include "bench/scene_frame/pixman_frame.h"
 #include "bench/scene_frame/typical_frame.h"
 #include "device/pixel_format.h"
 #include "device/texture.h"
 #include "device/zq_vexel.h"
+#include "platform/d3d9/adapter_settings.h"
 #include "platform/d3d9/pixel_kernels.h"
 #include "platform/vcl/forms.h"
 #include "scene/scene.h"
@@ -105,6 +107,7 @@ bench::PixmanFrame *ReferenceFrame = nullptr;
 
 void BM_SceneFrame(benchmark::State &state, const d3d9::PixelKernels *kernels) {
   d3d9::UseKernels(*kernels);
+  d3d9::Settings().reuseRepeatedOpening = false;
   for (auto _ : state)
     OurFrame->Draw();
 }
