@@ -114,12 +114,7 @@ void HaltOnFailure() {
   if (halting)
     return;
   halting = true;
-  try {
-    Halt(1);
-  } catch (...) {
-    halting = false;
-    throw;
-  }
+  Halt(1);
 }
 
 } // namespace

@@ -38,19 +38,16 @@ TZQTexture::TZQTexture(TZQVexel *Vexel, const std::vector<D3DFORMAT> &Formats, D
 }
 
 TZQTexture::~TZQTexture() {
-  // Nothing may leave a destructor: a log that cannot be written, or a test's exit hook, only
-  // cuts the log short.
+  // Nothing may leave a destructor: a log that cannot be written only cuts the log short.
   try {
     DetailLog(Text("テクスチャオブジェクトを解放します"));
     ReleaseTexture();
   } catch (const Exception &) {
-  } catch (const vcl::HaltRequest &) {
   }
   Backup.reset();
   try {
     Vexel->UnregisterResource(ID);
   } catch (const Exception &) {
-  } catch (const vcl::HaltRequest &) {
   }
 }
 

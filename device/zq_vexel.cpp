@@ -349,8 +349,5 @@ TZQVexel::~TZQVexel() {
     DetailLog("");
   } catch (const Exception &) {
     ReleaseWithoutLog();
-  } catch (const vcl::HaltRequest &) {
-    // A test's exit hook ended the program while the component was going; finish quietly.
-    ReleaseWithoutLog();
   }
 }

@@ -34,11 +34,6 @@ std::vector<std::string> &Arguments() {
   return arguments;
 }
 
-std::function<void(int)> &ExitHook() {
-  static std::function<void(int)> hook;
-  return hook;
-}
-
 struct FullScreenMode {
   bool active = false;
   int width = 0;
@@ -205,20 +200,16 @@ void TApplication::Run() {
   idleAgain.setSingleShot(true);
   idleAgain.setTimerType(Qt::PreciseTimer);
   idleAgain.setInterval(1);
-  try {
-    mainForm_->Show();
-    while (!terminated_) {
-      bool handled = dispatcher->processEvents(QEventLoop::AllEvents);
-      FreeReleasedForms();
-      if (terminated_ || handled)
-        continue;
-      if (!Idle())
-        idleAgain.start();
-      dispatcher->processEvents(QEventLoop::WaitForMoreEvents);
-      FreeReleasedForms();
-    }
-  } catch (const vcl::HaltRequest &) {
-    terminated_ = true;
+  mainForm_->Show();
+  while (!terminated_) {
+    bool handled = dispatcher->processEvents(QEventLoop::AllEvents);
+    FreeReleasedForms();
+    if (terminated_ || handled)
+      continue;
+    if (!Idle())
+      idleAgain.start();
+    dispatcher->processEvents(QEventLoop::WaitForMoreEvents);
+    FreeReleasedForms();
   }
 }
 
@@ -266,8 +257,6 @@ void TApplication::FreeReleasedForms() {
 
 void TApplication::HandleException(TObject *) {
   try {
-    throw;
-  } catch (const vcl::HaltRequest &) {
     throw;
   } catch (const std::exception &error) {
     ShowException(error);
@@ -356,10 +345,6 @@ const std::vector<AnsiString> &TScreen::Fonts() {
 void Halt(int code) {
   if (Application)
     Application->DestroyComponents();
-  if (ExitHook()) {
-    ExitHook()(code);
-    throw vcl::HaltRequest{code};
-  }
   std::fflush(nullptr);
   std::_Exit(code);
 }
@@ -461,14 +446,9 @@ std::unique_ptr<QTranslator> InstallQtTranslations(const QLocale &locale) {
   return translations;
 }
 
-void SetExitHook(std::function<void(int code)> hook) { ExitHook() = std::move(hook); }
-
 void Guarded(TObject *sender, const std::function<void()> &handler) {
   try {
     handler();
-  } catch (const HaltRequest &) {
-    if (Application)
-      Application->Terminate();
   } catch (...) {
     if (Application)
       Application->HandleException(sender);

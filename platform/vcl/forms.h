@@ -181,14 +181,6 @@ private:
 // standard choosers speak the user's language as Qt applications do; null when Qt has none.
 std::unique_ptr<QTranslator> InstallQtTranslations(const QLocale &locale);
 
-// Replaces the process exit at the end of Halt. A hook that returns makes Halt throw HaltRequest
-// instead, which the event guards and Run take as the end of the application.
-void SetExitHook(std::function<void(int code)> hook);
-
-struct HaltRequest {
-  int code;
-};
-
 // Runs an event handler; an exception that escapes it goes to Application->HandleException.
 void Guarded(TObject *sender, const std::function<void()> &handler);
 

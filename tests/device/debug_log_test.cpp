@@ -1,6 +1,5 @@
 #include "device/debug_log.h"
 #include "platform/d3d9/d3d9.h"
-#include "platform/vcl/forms.h"
 #include "tests/device/device_fixture.h"
 
 #include <fstream>
@@ -89,17 +88,15 @@ TEST_F(DebugLogTest, CheckD3DResultLogsMessageWithNameAndReturnsItWithoutHalt) {
   EXPECT_EQ(CheckD3DResult(-5, "x"), -5);
   EXPECT_EQ(LogBytes(), "#00001 | " + message + "(Error Code = D3DERR_INVALIDCALL )\r\n" +
                             "#00002 | x(Error Code = UNKNOWN ERROR ... $FFFFFFFB)\r\n");
-  EXPECT_TRUE(exitCodes.empty());
 }
 
 TEST_F(DebugLogTest, CheckD3DResultEndsProgramWithExitCode1UnderHaltOnError) {
   HaltOnError = true;
-  EXPECT_THROW(CheckD3DResult(D3DERR_NOTAVAILABLE, "fatal"), vcl::HaltRequest);
-  EXPECT_EQ(exitCodes, std::vector<int>{1});
+  EXPECT_EXIT(CheckD3DResult(D3DERR_NOTAVAILABLE, "fatal"), testing::ExitedWithCode(1), "");
   EXPECT_EQ(LogBytes(), "#00001 | fatal(Error Code = D3DERR_NOTAVAILABLE)\r\n");
   DebugMessage = false;
-  EXPECT_THROW(CheckD3DResult(1, "unlogged"), vcl::HaltRequest);
-  EXPECT_EQ(exitCodes, (std::vector<int>{1, 1}));
+  EXPECT_EXIT(CheckD3DResult(1, "unlogged"), testing::ExitedWithCode(1), "");
+  EXPECT_EQ(LogBytes(), "#00001 | fatal(Error Code = D3DERR_NOTAVAILABLE)\r\n");
 }
 
 TEST_F(DebugLogTest, UnwritableLogStillEndsProgramUnderHaltOnError) {
@@ -107,8 +104,7 @@ TEST_F(DebugLogTest, UnwritableLogStillEndsProgramUnderHaltOnError) {
   EXPECT_THROW(DebugLog("x"), EInOutError);
   EXPECT_EQ(LogLineCount, 0);
   HaltOnError = true;
-  EXPECT_THROW(CheckD3DResult(1, "fatal"), vcl::HaltRequest);
-  EXPECT_EQ(exitCodes, std::vector<int>{1});
+  EXPECT_EXIT(CheckD3DResult(1, "fatal"), testing::ExitedWithCode(1), "");
   HaltOnError = false;
   EXPECT_THROW(CheckD3DResult(1, "passed on"), EInOutError);
 }

@@ -1,27 +1,28 @@
 #include "tests/device/device_fixture.h"
 
 #include "platform/d3d9/adapter_settings.h"
-#include "platform/vcl/forms.h"
 #include "tests/support/files.h"
-
 
 namespace device_test {
 
 void DeviceTest::SetUp() {
-  folder = support::FreshFolder(std::string("device_test_") +
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  // A death test runs the test program again, with Qt's threads; the threadsafe style starts it
+  // afresh instead of forking this process.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  folder = support::FolderSharedWithDeathTests(
+      std::string("device_test_") +
+      ::testing::UnitTest::GetInstance()->current_test_info()->name());
   SetDebugLogFolder(folder.string() + "/");
   LogLineCount = 0;
   LogIndent = 0;
   SetOptions(false, true, true);
   d3d9::ResetAdapterSettings();
-  vcl::SetExitHook([this](int code) { exitCodes.push_back(code); });
 }
 
 void DeviceTest::TearDown() {
-  vcl::SetExitHook(nullptr);
   d3d9::ResetAdapterSettings();
   SetDebugLogFolder("");
+  support::EndFolderSharing();
   std::filesystem::remove_all(folder);
 }
 

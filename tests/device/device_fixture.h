@@ -1,5 +1,6 @@
 // What every device test shares: the debug log in a folder of its own with fresh switches, the
-// software adapter's default settings, and the program's end recorded instead of taken.
+// software adapter's default settings; a death test's run of the program writes its log into the
+// same folder, so that the test reads what was written before the program ended.
 #pragma once
 
 #include "device/debug_log.h"
@@ -26,7 +27,6 @@ protected:
   void SetOptions(bool haltOnError, bool debugMessage, bool detailedLog);
 
   std::filesystem::path folder;
-  std::vector<int> exitCodes;
 };
 
 } // namespace device_test

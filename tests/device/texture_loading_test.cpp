@@ -246,7 +246,6 @@ TEST_F(TextureLoadingTest, RebuildLeavesTexturesWithoutPixelsAlone) {
   auto target = NewTexture({D3DFMT_A8R8G8B8}, D3DPOOL_DEFAULT);
   target->SetSize(4, 4);
   ToSaverFullScreen();
-  EXPECT_TRUE(exitCodes.empty());
   EXPECT_FALSE(LogExists());
   EXPECT_EQ(never->Texture, nullptr);
   EXPECT_EQ(PixelAt(*sized, 1, 1), 0xFF00FF00u);

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdlib>
 #include <functional>
 
 namespace device_test {
@@ -20,6 +21,9 @@ DWORD RecordVisit(TZQTexture *, DWORD pixel, std::int32_t x, std::int32_t y, voi
   static_cast<std::vector<Visit> *>(data)->push_back({x, y});
   return pixel;
 }
+
+// A visit ends the program with code 2, which a death test expecting code 1 tells apart.
+DWORD EndOnVisit(TZQTexture *, DWORD, std::int32_t, std::int32_t, void *) { std::_Exit(2); }
 
 int CountPixels(TZQTexture &texture, DWORD value) {
   int count = 0;
@@ -108,11 +112,11 @@ TEST_F(TexturePixelsTest, ForEachPixelVisitsRowsInOrderInsideTheTextureOnly) {
 }
 
 // A texture never sized has no Direct3D texture and no pixels; each operation still reports the
-// missing texture as the lock does, which ends the program under zqoHaltOnError.
+// missing texture as the lock does, which ends the program under zqoHaltOnError (each death
+// test's run of the program writes the log afresh, with its one line).
 TEST_F(TexturePixelsTest, OperationsOnANeverSizedTextureAreReported) {
   Load({zqoHaltOnError, zqoDebugMessage});
   auto texture = NewTexture();
-  std::vector<Visit> visits;
   const std::function<void()> operations[] = {
       [&] {
         texture->Fill(RECT{0, 0, 4, 4}, 0xFFFFFFFF, false);
@@ -121,15 +125,13 @@ TEST_F(TexturePixelsTest, OperationsOnANeverSizedTextureAreReported) {
         texture->SetColorKey(RECT{0, 0, 4, 4}, 0xFFFFFFFF);
       },
       [&] {
-        texture->ForEachPixel(RECT{0, 0, 4, 4}, RecordVisit, &visits);
+        texture->ForEachPixel(RECT{0, 0, 4, 4}, EndOnVisit, nullptr);
       }};
-  for (const std::function<void()> &operation : operations)
-    EXPECT_THROW(operation(), vcl::HaltRequest);
-  EXPECT_EQ(exitCodes, std::vector<int>(3, 1));
-  EXPECT_THAT(LogMessages(), testing::Each(testing::StartsWith(
-                                 "テクスチャが確保されていません。LockRectの前にSetSizeするか")));
-  EXPECT_EQ(LogMessages().size(), 3u);
-  EXPECT_TRUE(visits.empty());
+  for (const std::function<void()> &operation : operations) {
+    EXPECT_EXIT(operation(), testing::ExitedWithCode(1), "");
+    EXPECT_THAT(LogMessages(), testing::ElementsAre(testing::StartsWith(
+                                   "テクスチャが確保されていません。LockRectの前にSetSizeするか")));
+  }
 }
 
 TEST_F(TexturePixelsTest, UnknownPixelSizeChangesNoPixel) {

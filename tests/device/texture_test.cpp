@@ -167,7 +167,6 @@ TEST_F(TextureTest, DestroyReleasesItsTextureAndUnregisters) {
   }
   EXPECT_TRUE(vexel->Resources.empty());
   EXPECT_FALSE(LogExists());
-  EXPECT_TRUE(exitCodes.empty());
 }
 
 } // namespace

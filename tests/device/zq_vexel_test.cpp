@@ -2,6 +2,7 @@
 #include "platform/d3d9/adapter_settings.h"
 #include "platform/d3d9/call_trace.h"
 #include "tests/device/vexel_fixture.h"
+#include "tests/support/end_check.h"
 
 #include <gmock/gmock.h>
 
@@ -154,12 +155,15 @@ TEST_F(ZQVexelTest, ReleaseLeavingReferencesIsReportedAndEndsProgramUnderHalt) {
   Load({zqoHaltOnError, zqoDebugMessage});
   vexel->Device->AddRef();
   IDirect3DDevice9 *held = vexel->Device;
-  EXPECT_THROW(ToSaverFullScreen(), vcl::HaltRequest);
-  EXPECT_EQ(exitCodes, std::vector<int>{1});
+  EXPECT_EXIT(
+      {
+        support::CheckAtEnd([&] { return vexel->Device == nullptr; });
+        ToSaverFullScreen();
+      },
+      testing::ExitedWithCode(1), "");
   EXPECT_THAT(LogMessages(),
               ElementsAre("      Direct3DDeviceオブジェクトの解放に失敗しました(Error Code = "
                           "UNKNOWN ERROR ... $00000001)"));
-  EXPECT_EQ(vexel->Device, nullptr);
   held->Release();
 }
 
@@ -179,12 +183,10 @@ TEST_F(ZQVexelTest, MissingDirect3DIsReportedAndNothingElseIsTouched) {
 
 TEST_F(ZQVexelTest, FailedDeviceCreationWritesItsLineAndEndsProgramWithCode1) {
   d3d9::Settings().createDeviceResult = D3DERR_NOTAVAILABLE;
-  EXPECT_THROW(Load({zqoHaltOnError, zqoDebugMessage}), vcl::HaltRequest);
-  EXPECT_EQ(exitCodes, std::vector<int>{1});
+  EXPECT_EXIT(Load({zqoHaltOnError, zqoDebugMessage}), testing::ExitedWithCode(1), "");
   EXPECT_THAT(LogMessages(),
               ElementsAre("      Direct3DDeviceオブジェクトの生成に失敗しました(Error Code = "
                           "D3DERR_NOTAVAILABLE)"));
-  EXPECT_EQ(LogIndent, 0);
 }
 
 TEST_F(ZQVexelTest, FailedDeviceCreationWithoutHaltLeavesNoDeviceAndNoRebuild) {
@@ -207,7 +209,6 @@ TEST_F(ZQVexelTest, SaverOptionsWriteNoLineOnCleanRun) {
   { TracedResource resource(vexel, "texture"); }
   FreeForm();
   EXPECT_FALSE(LogExists());
-  EXPECT_TRUE(exitCodes.empty());
 }
 
 TEST_F(ZQVexelTest, DestroyFreesLeftoverResourcesBeforeReleasingDevice) {

@@ -78,7 +78,6 @@ void SaverFixture::SetUp() {
   SetDebugLogFolder(Folder.string() + "/");
   AppScope = std::make_unique<vcl::ApplicationScope>();
   d3d9::ResetAdapterSettings();
-  vcl::SetExitHook([this](int code) { ExitCodes.push_back(code); });
   win32::SetTimeHook([this] { return Clock.Now(); });
   win32::SetSleepHook([this](DWORD milliseconds) {
     Sleeps.push_back(milliseconds);
@@ -94,7 +93,6 @@ void SaverFixture::TearDown() {
   AppScope.reset();
   win32::SetSleepHook(nullptr);
   win32::SetTimeHook(nullptr);
-  vcl::SetExitHook(nullptr);
   d3d9::ResetAdapterSettings();
   SetDebugLogFolder("");
   ::unsetenv("WINDIR");

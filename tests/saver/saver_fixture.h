@@ -52,7 +52,6 @@ protected:
   std::filesystem::path Folder;
   std::filesystem::path UserData;
   TSayloomLumivaneSaverForm *Form = nullptr;
-  std::vector<int> ExitCodes;
 };
 
 } // namespace saver_test

@@ -33,6 +33,22 @@ std::filesystem::path FreshFolder(const std::string &name) {
   return folder;
 }
 
+namespace {
+
+constexpr const char *SharedFolderVariable = "SAYLOOM_TEST_SHARED_FOLDER";
+
+} // namespace
+
+std::filesystem::path FolderSharedWithDeathTests(const std::string &name) {
+  if (const char *inherited = std::getenv(SharedFolderVariable))
+    return inherited;
+  const std::filesystem::path folder = FreshFolder(name);
+  ::setenv(SharedFolderVariable, folder.c_str(), 1);
+  return folder;
+}
+
+void EndFolderSharing() { ::unsetenv(SharedFolderVariable); }
+
 std::filesystem::path SeedFolder(int argc, char **argv) {
   if (argc != 2) {
     std::cerr << "usage: " << std::filesystem::path(argv[0]).filename().string() << " FOLDER\n";

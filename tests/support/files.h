@@ -16,6 +16,12 @@ void WriteFile(const std::filesystem::path &file, const std::vector<std::uint8_t
 // An empty folder below the temporary folder, named `name` and the process's id (so that test
 // programs running side by side never share one); what a folder of that name held is removed.
 std::filesystem::path FreshFolder(const std::string &name);
+// A fresh folder, shared with the test's death tests: the run of the test program that a death
+// test starts takes the folder its parent made (handed down in the environment) instead of
+// making its own, so the parent reads what the ended child wrote there.
+std::filesystem::path FolderSharedWithDeathTests(const std::string &name);
+// Stops handing the folder down, so that the program's next test makes its own.
+void EndFolderSharing();
 
 // The folder a fuzz seed program writes its corpus into, its one argument; with any other
 // arguments the program ends with its usage on standard error and code 2.

@@ -1,6 +1,7 @@
 #include "platform/vcl/forms.h"
 
 #include "platform/vcl/form_widget.h"
+#include "tests/support/end_check.h"
 #include "vcl_fixture.h"
 
 #include <QCoreApplication>
@@ -53,7 +54,6 @@ protected:
     TestForm = nullptr;
     OtherForm = nullptr;
   }
-  ~FormsTest() override { vcl::SetExitHook(nullptr); }
 };
 
 TEST_F(FormsTest, FirstFormIsTheMainFormMadeWithItsWindowAfterLoadedAndOnCreate) {
@@ -128,15 +128,20 @@ TEST_F(FormsTest, IdleRepeatsWhileNotDoneAndOtherwiseWaitsForTheNextMessage) {
   EXPECT_EQ(calls, 4);
 }
 
+// The check, made before the form, is freed after it.
 TEST_F(FormsTest, HaltFreesTheFormsAndExitsWithTheCode) {
-  int exitCode = -1;
-  vcl::SetExitHook([&](int code) { exitCode = code; });
-  Application->CreateForm(TestForm);
-  events.clear();
-  EXPECT_THROW(Halt(1), vcl::HaltRequest);
-  EXPECT_EQ(exitCode, 1);
-  EXPECT_EQ(events, (std::vector<std::string>{"destroy", "free second", "free first"}));
-  EXPECT_EQ(Application->MainForm(), nullptr);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        support::CheckAtEnd([] {
+          return events == std::vector<std::string>{"destroy", "free second", "free first"} &&
+                 Application->MainForm() == nullptr;
+        });
+        Application->CreateForm(TestForm);
+        events.clear();
+        Halt(1);
+      },
+      testing::ExitedWithCode(1), "");
 }
 
 TEST_F(FormsTest, KeysReachTheFormAsVirtualKeysAndTypedBytes) {
