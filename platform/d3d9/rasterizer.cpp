@@ -46,7 +46,10 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
 
 std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
 
+// Most coordinates already lie within the texture; they skip the division.
 std::int64_t PositiveMod(std::int64_t a, std::int64_t m) {
+  if (a >= 0 && a < m)
+    return a;
   std::int64_t r = a % m;
   return r < 0 ? r + m : r;
 }
@@ -84,8 +87,8 @@ public:
   Shader(const DrawState &state, const ScreenVertex *const (&v)[3], const Point (&p)[3],
          D3DCOLOR flatColor);
   void ShadeSpan(int y, int x0, int x1) const;
-  bool FlagsAsItWrites(int y, int x0, int x1) const;
-  void WriteSpan(int y, int x0, int x1, std::uint8_t *flags) const;
+  bool FlagsAsItWrites(int y, int x0, int x1, const std::uint32_t *direct) const;
+  void WriteSpan(int y, int x0, int x1, const std::uint32_t *direct, std::uint8_t *flags) const;
 
 private:
   double X(int x) const { return x - originX_; }
@@ -644,11 +647,11 @@ void Shader::WriteDirectSpan(std::uint32_t *dst, const std::uint32_t *tex, int n
 
 // Whether the span blends onto a whole row waiting for the clear in one kernel, which flags the
 // tiles it changes as it writes (see WriteSpan).
-bool Shader::FlagsAsItWrites(int y, int x0, int x1) const {
+bool Shader::FlagsAsItWrites(int y, int x0, int x1, const std::uint32_t *direct) const {
   const ColorBuffer &target = state_.target;
   if (!target.rowsToClear || !target.rowsToClear[y] || x0 != 0 || x1 != target.width)
     return false;
-  if (directSpans_ && DirectTexels(x0, y, x1 - x0))
+  if (direct)
     return write_ != WriteKind::Copy;
   return fusedModulateOver_;
 }
@@ -658,13 +661,14 @@ bool Shader::FlagsAsItWrites(int y, int x0, int x1) const {
 // afterwards (a row still waiting for the clear may be cleared whole).
 void Shader::ShadeSpan(int y, int x0, int x1) const {
   const ColorBuffer &target = state_.target;
+  const std::uint32_t *direct = directSpans_ ? DirectTexels(x0, y, x1 - x0) : nullptr;
   if (!target.changedTiles) {
-    WriteSpan(y, x0, x1, nullptr);
+    WriteSpan(y, x0, x1, direct, nullptr);
     return;
   }
   std::uint8_t *flags = target.changedTiles + std::ptrdiff_t(y / kChangeTile) * target.tileColumns;
-  if (FlagsAsItWrites(y, x0, x1)) {
-    WriteSpan(y, x0, x1, flags);
+  if (FlagsAsItWrites(y, x0, x1, direct)) {
+    WriteSpan(y, x0, x1, direct, flags);
     return;
   }
   const bool wholeRow = target.rowsToClear && target.rowsToClear[y];
@@ -673,14 +677,15 @@ void Shader::ShadeSpan(int y, int x0, int x1) const {
   const std::uint32_t *row = target.pixels + std::ptrdiff_t(y) * target.pitch;
   thread_local std::vector<std::uint32_t> before;
   before.assign(row + from, row + to);
-  WriteSpan(y, x0, x1, nullptr);
+  WriteSpan(y, x0, x1, direct, nullptr);
   FlagChangedTiles(target, y, from, to, before.data());
 }
 
+// `direct` is the span's texel run when it reads one straight from the texture (DirectTexels);
 // `flags`, when given, are the row's tiles, which a blend onto the clear colour flags.
-void Shader::WriteSpan(int y, int x0, int x1, std::uint8_t *flags) const {
+void Shader::WriteSpan(int y, int x0, int x1, const std::uint32_t *direct,
+                       std::uint8_t *flags) const {
   std::uint32_t *row = state_.target.pixels + std::ptrdiff_t(y) * state_.target.pitch;
-  const std::uint32_t *direct = directSpans_ ? DirectTexels(x0, y, x1 - x0) : nullptr;
   const std::optional<std::uint32_t> under = ClearRow(row, y, x0, x1, direct || fusedModulateOver_);
   if (direct) {
     WriteDirectSpan(row + x0, direct, x1 - x0, flags, under);
