@@ -674,6 +674,12 @@ void Shader::ShadeSpan(int y, int x0, int x1) const {
   const bool wholeRow = target.rowsToClear && target.rowsToClear[y];
   const int from = wholeRow ? 0 : x0;
   const int to = wholeRow ? target.width : x1;
+  // Flags are only ever set: once the tiles are all flagged there is nothing left to compare.
+  if (std::all_of(flags + from / kChangeTile, flags + (to - 1) / kChangeTile + 1,
+                  [](std::uint8_t flag) { return flag != 0; })) {
+    WriteSpan(y, x0, x1, direct, nullptr);
+    return;
+  }
   const std::uint32_t *row = target.pixels + std::ptrdiff_t(y) * target.pitch;
   thread_local std::vector<std::uint32_t> before;
   before.assign(row + from, row + to);
