@@ -110,6 +110,20 @@ void ModulateOntoFlaggingPortable(std::uint32_t *out, const std::uint32_t *tex, 
 
 void FillPortable(std::uint32_t *dst, std::uint32_t value, int n) { std::fill_n(dst, n, value); }
 
+// The pixels from `i` to `n` that a vector path leaves over, drawn as the portable path draws them.
+template <bool Modulate, bool Onto, bool Flag>
+void OverTailPortable(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color,
+                      std::uint32_t under, std::uint8_t *flags, int i, int n) {
+  if (Flag)
+    ModulateOntoFlaggedFrom(dst + i, src + i, color, under, n - i, flags, i);
+  else if (Onto)
+    ModulateOntoPortable(dst + i, src + i, color, under, n - i);
+  else if (Modulate)
+    ModulateOverPortable(dst + i, src + i, color, n - i);
+  else
+    BlendOverPortable(dst + i, src + i, n - i);
+}
+
 const PixelKernels kPortable = {
     "portable",           ModulateConstantPortable,     BlendOverPortable, ModulateOverPortable,
     ModulateOntoPortable, ModulateOntoFlaggingPortable, FillPortable};
@@ -215,14 +229,7 @@ void OverSse2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color,
   }
   if (Flag && i > 0)
     flagBlock((i - 1) / kFlagBlock);
-  if (Flag)
-    ModulateOntoFlaggedFrom(dst + i, src + i, color, under, n - i, flags, i);
-  else if (Onto)
-    ModulateOntoPortable(dst + i, src + i, color, under, n - i);
-  else if (Modulate)
-    ModulateOverPortable(dst + i, src + i, color, n - i);
-  else
-    BlendOverPortable(dst + i, src + i, n - i);
+  OverTailPortable<Modulate, Onto, Flag>(dst, src, color, under, flags, i, n);
 }
 
 void BlendOverSse2(std::uint32_t *dst, const std::uint32_t *src, int n) {
@@ -361,14 +368,7 @@ D3D9_AVX2 void OverAvx2(std::uint32_t *dst, const std::uint32_t *src, std::uint3
   if (Flag && i > 0)
     FlagBlockAvx2(flags, (i - 1) / kFlagBlock, difference);
   _mm256_zeroupper();
-  if (Flag)
-    ModulateOntoFlaggedFrom(dst + i, src + i, color, under, n - i, flags, i);
-  else if (Onto)
-    ModulateOntoPortable(dst + i, src + i, color, under, n - i);
-  else if (Modulate)
-    ModulateOverPortable(dst + i, src + i, color, n - i);
-  else
-    BlendOverPortable(dst + i, src + i, n - i);
+  OverTailPortable<Modulate, Onto, Flag>(dst, src, color, under, flags, i, n);
 }
 
 D3D9_AVX2 void BlendOverAvx2(std::uint32_t *dst, const std::uint32_t *src, int n) {
