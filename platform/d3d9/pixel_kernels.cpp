@@ -297,98 +297,134 @@ D3D9_AVX2 void ModulateConstantAvx2(const std::uint32_t *tex, std::uint32_t colo
   ModulateConstantPortable(tex + i, color, n - i, out + i);
 }
 
-// Stores eight pixels; flagging, what they held is compared with them on the way.
-template <bool Flag> D3D9_AVX2 void PutAvx2(std::uint32_t *at, __m256i value, __m256i &difference) {
-  if (Flag)
-    difference = _mm256_or_si256(
-        difference,
-        _mm256_xor_si256(value, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at))));
-  _mm256_storeu_si256(reinterpret_cast<__m256i *>(at), value);
-}
+// Eight pixels of a blend over the destination, or with Onto over `under` in every pixel, which
+// is then never read. The constants are made once per run, and WhiteRgb (a colour whose red,
+// green and blue are white) is known when the run starts, so that the loop keeps them all in
+// registers.
+template <bool Modulate, bool WhiteRgb, bool Onto> class OverAvx2Pixels {
+public:
+  D3D9_AVX2 OverAvx2Pixels(std::uint32_t color, std::uint32_t under)
+      : held_(_mm256_set1_epi32(int(under))), alphaMask_(_mm256_set1_epi32(int(0xFF000000u))),
+        c_(_mm256_unpacklo_epi8(_mm256_set1_epi32(int(color)), _mm256_setzero_si256())),
+        colorAlpha_(_mm256_set1_epi32(int(color & 0xFF000000u))),
+        a_(_mm256_set1_epi16(short(color >> 24))),
+        inverse_(_mm256_set1_epi16(short(255 - (color >> 24)))),
+        heldUnder_(Div255x(
+            _mm256_mullo_epi16(_mm256_unpacklo_epi8(held_, _mm256_setzero_si256()), inverse_))) {}
 
-// Flags `block` when `difference` holds a bit, and starts the next block's afresh.
-D3D9_AVX2 void FlagBlockAvx2(std::uint8_t *flags, int block, __m256i &difference) {
-  if (!_mm256_testz_si256(difference, difference))
-    flags[block] = 1;
-  difference = _mm256_setzero_si256();
-}
-
-// With Onto the destination is `under` throughout and is written, never read; with Flag as well
-// it is read to flag each block of kFlagBlock pixels the writes change.
-template <bool Modulate, bool Onto = false, bool Flag = false>
-D3D9_AVX2 void OverAvx2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color, int n,
-                        std::uint32_t under = 0, std::uint8_t *flags = nullptr) {
-  __m256i difference = _mm256_setzero_si256();
-  __m256i held = _mm256_set1_epi32(int(under));
-  __m256i zero = _mm256_setzero_si256();
-  __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
-  __m256i c = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(color)), zero);
-  bool whiteRgb = (color & 0x00FFFFFF) == 0x00FFFFFF;
-  __m256i colorAlpha = _mm256_set1_epi32(int(color & 0xFF000000u));
-  __m256i a = _mm256_set1_epi16(short(color >> 24));
-  __m256i inverse = _mm256_set1_epi16(short(255 - (color >> 24)));
-  // Onto, the destination's share of an opaque texel under a white colour is the same for all.
-  __m256i heldUnder = Div255x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(held, zero), inverse));
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    if (Flag && i > 0 && i % kFlagBlock == 0)
-      FlagBlockAvx2(flags, i / kFlagBlock - 1, difference);
-    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + i));
-    __m256i alpha = _mm256_and_si256(s, alphaMask);
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) {
-      if (Onto)
-        PutAvx2<Flag>(dst + i, held, difference);
-      continue;
+  // The blended pixels in `out`; false when they are the destination as it stands (all eight
+  // texels transparent, never Onto), which is then left unwritten.
+  [[gnu::always_inline]] D3D9_AVX2 bool Blend(const std::uint32_t *src, const std::uint32_t *dst,
+                                              __m256i &out) const {
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src));
+    if (_mm256_testz_si256(s, alphaMask_)) {
+      out = held_;
+      return Onto;
     }
-    if (!Modulate && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaMask)) == -1) {
-      PutAvx2<Flag>(dst + i, s, difference);
-      continue;
+    const bool opaque = _mm256_testc_si256(s, alphaMask_);
+    if (!Modulate && opaque) {
+      out = s;
+      return true;
     }
-    __m256i d = Onto ? held : _mm256_loadu_si256(reinterpret_cast<const __m256i *>(dst + i));
-    if (Modulate && whiteRgb && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaMask)) == -1) {
-      s = _mm256_or_si256(_mm256_andnot_si256(alphaMask, s), colorAlpha);
+    __m256i d = Onto ? held_ : _mm256_loadu_si256(reinterpret_cast<const __m256i *>(dst));
+    if (Modulate && WhiteRgb && opaque) {
+      // Opaque texels under a white colour: the colour's alpha is every pixel's alpha, and onto
+      // `under` the destination's share is the same for all.
+      s = _mm256_or_si256(_mm256_andnot_si256(alphaMask_, s), colorAlpha_);
       __m256i lo = _mm256_add_epi16(
-          Div255x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), a)),
-          Onto ? heldUnder : Div255x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), inverse)));
+          Div255x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), a_)),
+          Onto ? heldUnder_ : Div255x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), inverse_)));
       __m256i hi = _mm256_add_epi16(
-          Div255x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), a)),
-          Onto ? heldUnder : Div255x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), inverse)));
-      PutAvx2<Flag>(dst + i, _mm256_packus_epi16(lo, hi), difference);
-      continue;
+          Div255x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), a_)),
+          Onto ? heldUnder_ : Div255x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), inverse_)));
+      out = _mm256_packus_epi16(lo, hi);
+      return true;
     }
     __m256i sLo = _mm256_unpacklo_epi8(s, zero), sHi = _mm256_unpackhi_epi8(s, zero);
     if (Modulate) {
-      sLo = Div255x(_mm256_mullo_epi16(sLo, c));
-      sHi = Div255x(_mm256_mullo_epi16(sHi, c));
+      sLo = Div255x(_mm256_mullo_epi16(sLo, c_));
+      sHi = Div255x(_mm256_mullo_epi16(sHi, c_));
     }
-    __m256i lo = Over16x(sLo, _mm256_unpacklo_epi8(d, zero));
-    __m256i hi = Over16x(sHi, _mm256_unpackhi_epi8(d, zero));
-    PutAvx2<Flag>(dst + i, _mm256_packus_epi16(lo, hi), difference);
+    out = _mm256_packus_epi16(Over16x(sLo, _mm256_unpacklo_epi8(d, zero)),
+                              Over16x(sHi, _mm256_unpackhi_epi8(d, zero)));
+    return true;
   }
-  if (Flag && i > 0)
-    FlagBlockAvx2(flags, (i - 1) / kFlagBlock, difference);
-  _mm256_zeroupper();
-  OverTailPortable<Modulate, Onto, Flag>(dst, src, color, under, flags, i, n);
+
+private:
+  __m256i held_, alphaMask_, c_, colorAlpha_, a_, inverse_, heldUnder_;
+};
+
+// The run's whole groups of eight pixels; returns how many pixels that is.
+template <bool Modulate, bool WhiteRgb, bool Onto>
+D3D9_AVX2 int OverRunAvx2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color,
+                          std::uint32_t under, int n) {
+  const OverAvx2Pixels<Modulate, WhiteRgb, Onto> pixels(color, under);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i out;
+    if (pixels.Blend(src + i, dst + i, out))
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), out);
+  }
+  return i;
+}
+
+// OverRunAvx2 onto `under`, a block of kFlagBlock pixels per step: what the block held is read
+// as it is written, and its flag set when any pixel changed. Returns the pixels done, whole
+// blocks only.
+template <bool WhiteRgb>
+D3D9_AVX2 int OntoFlaggingRunAvx2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color,
+                                  std::uint32_t under, int n, std::uint8_t *flags) {
+  static_assert(kFlagBlock == 16);
+  const OverAvx2Pixels<true, WhiteRgb, true> pixels(color, under);
+  int i = 0;
+  for (; i + kFlagBlock <= n; i += kFlagBlock) {
+    __m256i first, second;
+    pixels.Blend(src + i, nullptr, first);
+    pixels.Blend(src + i + 8, nullptr, second);
+    auto *at = reinterpret_cast<__m256i *>(dst + i);
+    __m256i difference = _mm256_or_si256(_mm256_xor_si256(first, _mm256_loadu_si256(at)),
+                                         _mm256_xor_si256(second, _mm256_loadu_si256(at + 1)));
+    _mm256_storeu_si256(at, first);
+    _mm256_storeu_si256(at + 1, second);
+    if (!_mm256_testz_si256(difference, difference))
+      flags[i / kFlagBlock] = 1;
+  }
+  return i;
 }
 
 D3D9_AVX2 void BlendOverAvx2(std::uint32_t *dst, const std::uint32_t *src, int n) {
-  OverAvx2<false>(dst, src, 0, n);
+  const int done = OverRunAvx2<false, false, false>(dst, src, 0, 0, n);
+  _mm256_zeroupper();
+  OverTailPortable<false, false, false>(dst, src, 0, 0, nullptr, done, n);
 }
 
 D3D9_AVX2 void ModulateOverAvx2(std::uint32_t *dst, const std::uint32_t *tex, std::uint32_t color,
                                 int n) {
-  OverAvx2<true>(dst, tex, color, n);
+  const int done = (color & 0x00FFFFFF) == 0x00FFFFFF
+                       ? OverRunAvx2<true, true, false>(dst, tex, color, 0, n)
+                       : OverRunAvx2<true, false, false>(dst, tex, color, 0, n);
+  _mm256_zeroupper();
+  OverTailPortable<true, false, false>(dst, tex, color, 0, nullptr, done, n);
 }
 
 D3D9_AVX2 void ModulateOntoAvx2(std::uint32_t *out, const std::uint32_t *tex, std::uint32_t color,
                                 std::uint32_t under, int n) {
-  OverAvx2<true, true>(out, tex, color, n, under);
+  const int done = (color & 0x00FFFFFF) == 0x00FFFFFF
+                       ? OverRunAvx2<true, true, true>(out, tex, color, under, n)
+                       : OverRunAvx2<true, false, true>(out, tex, color, under, n);
+  _mm256_zeroupper();
+  OverTailPortable<true, true, false>(out, tex, color, under, nullptr, done, n);
 }
 
 D3D9_AVX2 void ModulateOntoFlaggingAvx2(std::uint32_t *out, const std::uint32_t *tex,
                                         std::uint32_t color, std::uint32_t under, int n,
                                         std::uint8_t *flags) {
-  OverAvx2<true, true, true>(out, tex, color, n, under, flags);
+  const int done = (color & 0x00FFFFFF) == 0x00FFFFFF
+                       ? OntoFlaggingRunAvx2<true>(out, tex, color, under, n, flags)
+                       : OntoFlaggingRunAvx2<false>(out, tex, color, under, n, flags);
+  _mm256_zeroupper();
+  OverTailPortable<true, true, true>(out, tex, color, under, flags, done, n);
 }
 
 D3D9_AVX2 void FillAvx2(std::uint32_t *dst, std::uint32_t value, int n) {

@@ -667,10 +667,6 @@ void Shader::ShadeSpan(int y, int x0, int x1) const {
     return;
   }
   std::uint8_t *flags = target.changedTiles + std::ptrdiff_t(y / kChangeTile) * target.tileColumns;
-  if (FlagsAsItWrites(y, x0, x1, direct)) {
-    WriteSpan(y, x0, x1, direct, flags);
-    return;
-  }
   const bool wholeRow = target.rowsToClear && target.rowsToClear[y];
   const int from = wholeRow ? 0 : x0;
   const int to = wholeRow ? target.width : x1;
@@ -678,6 +674,10 @@ void Shader::ShadeSpan(int y, int x0, int x1) const {
   if (std::all_of(flags + from / kChangeTile, flags + (to - 1) / kChangeTile + 1,
                   [](std::uint8_t flag) { return flag != 0; })) {
     WriteSpan(y, x0, x1, direct, nullptr);
+    return;
+  }
+  if (FlagsAsItWrites(y, x0, x1, direct)) {
+    WriteSpan(y, x0, x1, direct, flags);
     return;
   }
   const std::uint32_t *row = target.pixels + std::ptrdiff_t(y) * target.pitch;
