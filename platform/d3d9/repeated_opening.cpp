@@ -150,23 +150,34 @@ void RepeatedOpening::Resolve() {
     Capture(matched_);
 }
 
+// Copies back from the base the tiles changed since it, a run of neighbouring tiles per row
+// of tiles in one piece per pixel row.
 void RepeatedOpening::Restore() {
   std::uint32_t *pixels = reinterpret_cast<std::uint32_t *>(target_.bits());
   const int pitch = target_.pitch() / 4;
   const int columns = target_.tileColumns();
   const int width = int(target_.width());
   const int height = int(target_.height());
-  for (std::size_t tile = 0; tile < laterTiles_.size(); ++tile) {
-    if (!laterTiles_[tile] && !shownLaterTiles_[tile])
-      continue;
-    laterTiles_[tile] = 1;
-    const int x0 = int(tile % columns) * kChangeTile;
-    const int y0 = int(tile / columns) * kChangeTile;
-    const int x1 = std::min(width, x0 + kChangeTile);
-    const int y1 = std::min(height, y0 + kChangeTile);
-    for (int y = y0; y < y1; ++y) {
-      const std::size_t row = std::size_t(y) * pitch;
-      std::copy(base_.begin() + row + x0, base_.begin() + row + x1, pixels + row + x0);
+  const auto changed = [this](std::size_t tile) {
+    return laterTiles_[tile] || shownLaterTiles_[tile];
+  };
+  for (std::size_t rowStart = 0; rowStart < laterTiles_.size(); rowStart += columns) {
+    for (int column = 0; column < columns;) {
+      if (!changed(rowStart + column)) {
+        ++column;
+        continue;
+      }
+      const int first = column;
+      for (; column < columns && changed(rowStart + column); ++column)
+        laterTiles_[rowStart + column] = 1;
+      const int x0 = first * kChangeTile;
+      const int x1 = std::min(width, column * kChangeTile);
+      const int y0 = int(rowStart / columns) * kChangeTile;
+      const int y1 = std::min(height, y0 + kChangeTile);
+      for (int y = y0; y < y1; ++y) {
+        const std::size_t row = std::size_t(y) * pitch;
+        std::copy(base_.begin() + row + x0, base_.begin() + row + x1, pixels + row + x0);
+      }
     }
   }
   HandOverLaterTiles();
