@@ -61,12 +61,15 @@ void BlendOverPortable(std::uint32_t *dst, const std::uint32_t *src, int n) {
     dst[i] = OverPixel(src[i], dst[i]);
 }
 
+// Whether the colour's red, green and blue are white.
+bool WhiteRgbOf(std::uint32_t color) { return (color & 0x00FFFFFF) == 0x00FFFFFF; }
+
 // The loop of modulateOver and modulateOnto; `under(i)` is what lies under pixel i. Under a
 // colour whose red, green and blue are white only the alpha changes.
 template <typename Under>
 [[gnu::always_inline]] inline void ModulateOverRun(std::uint32_t *out, const std::uint32_t *tex,
                                                    std::uint32_t color, int n, Under under) {
-  if ((color & 0x00FFFFFF) == 0x00FFFFFF) {
+  if (WhiteRgbOf(color)) {
     std::uint32_t alpha = color >> 24;
     for (int i = 0; i < n; ++i) {
       std::uint32_t t = tex[i];
@@ -161,93 +164,124 @@ void ModulateConstantSse2(const std::uint32_t *tex, std::uint32_t color, int n,
   ModulateConstantPortable(tex + i, color, n - i, out + i);
 }
 
-// Stores four pixels; flagging, what they held is compared with them on the way.
-template <bool Flag> void PutSse2(std::uint32_t *at, __m128i value, __m128i &difference) {
-  if (Flag)
-    difference = _mm_or_si128(
-        difference, _mm_xor_si128(value, _mm_loadu_si128(reinterpret_cast<const __m128i *>(at))));
-  _mm_storeu_si128(reinterpret_cast<__m128i *>(at), value);
-}
+// Four pixels of a blend over the destination, or with Onto over `under` in every pixel, which
+// is then never read; as OverAvx2Pixels below, with the constants made once per run and
+// WhiteRgb known when it starts.
+template <bool Modulate, bool WhiteRgb, bool Onto> class OverSse2Pixels {
+public:
+  OverSse2Pixels(std::uint32_t color, std::uint32_t under)
+      : held_(_mm_set1_epi32(int(under))), alphaMask_(_mm_set1_epi32(int(0xFF000000u))),
+        c_(_mm_unpacklo_epi8(_mm_set1_epi32(int(color)), _mm_setzero_si128())),
+        colorAlpha_(_mm_set1_epi32(int(color & 0xFF000000u))),
+        a_(_mm_set1_epi16(short(color >> 24))),
+        inverse_(_mm_set1_epi16(short(255 - (color >> 24)))),
+        heldUnder_(
+            Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(held_, _mm_setzero_si128()), inverse_))) {}
 
-// With Onto the destination is `under` throughout and is written, never read; with Flag as well
-// it is read to flag each block of kFlagBlock pixels the writes change.
-template <bool Modulate, bool Onto = false, bool Flag = false>
-void OverSse2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color, int n,
-              std::uint32_t under = 0, std::uint8_t *flags = nullptr) {
-  __m128i difference = _mm_setzero_si128();
-  const auto flagBlock = [&](int block) {
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(difference, _mm_setzero_si128())) != 0xFFFF)
-      flags[block] = 1;
-    difference = _mm_setzero_si128();
-  };
-  __m128i held = _mm_set1_epi32(int(under));
-  __m128i zero = _mm_setzero_si128();
-  __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
-  __m128i c = _mm_unpacklo_epi8(_mm_set1_epi32(int(color)), zero);
-  bool whiteRgb = (color & 0x00FFFFFF) == 0x00FFFFFF;
-  __m128i colorAlpha = _mm_set1_epi32(int(color & 0xFF000000u));
-  __m128i a = _mm_set1_epi16(short(color >> 24));
-  __m128i inverse = _mm_set1_epi16(short(255 - (color >> 24)));
-  // Onto, the destination's share of an opaque texel under a white colour is the same for all.
-  __m128i heldUnder = Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(held, zero), inverse));
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    if (Flag && i > 0 && i % kFlagBlock == 0)
-      flagBlock(i / kFlagBlock - 1);
-    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
-    __m128i alpha = _mm_and_si128(s, alphaMask);
+  // The blended pixels in `out`; false when they are the destination as it stands (all four
+  // texels transparent, never Onto), which is then left unwritten.
+  [[gnu::always_inline]] bool Blend(const std::uint32_t *src, const std::uint32_t *dst,
+                                    __m128i &out) const {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+    __m128i alpha = _mm_and_si128(s, alphaMask_);
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) {
-      if (Onto)
-        PutSse2<Flag>(dst + i, held, difference);
-      continue;
+      out = held_;
+      return Onto;
     }
-    if (!Modulate && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) {
-      PutSse2<Flag>(dst + i, s, difference);
-      continue;
+    const bool opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask_)) == 0xFFFF;
+    if (!Modulate && opaque) {
+      out = s;
+      return true;
     }
-    __m128i d = Onto ? held : _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + i));
-    if (Modulate && whiteRgb && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) {
-      // Opaque texels under a white colour: the colour's alpha is every pixel's alpha.
-      s = _mm_or_si128(_mm_andnot_si128(alphaMask, s), colorAlpha);
+    __m128i d = Onto ? held_ : _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst));
+    if (Modulate && WhiteRgb && opaque) {
+      // Opaque texels under a white colour: the colour's alpha is every pixel's alpha, and onto
+      // `under` the destination's share is the same for all.
+      s = _mm_or_si128(_mm_andnot_si128(alphaMask_, s), colorAlpha_);
       __m128i lo = _mm_add_epi16(
-          Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), a)),
-          Onto ? heldUnder : Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), inverse)));
+          Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), a_)),
+          Onto ? heldUnder_ : Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), inverse_)));
       __m128i hi = _mm_add_epi16(
-          Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), a)),
-          Onto ? heldUnder : Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), inverse)));
-      PutSse2<Flag>(dst + i, _mm_packus_epi16(lo, hi), difference);
-      continue;
+          Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), a_)),
+          Onto ? heldUnder_ : Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), inverse_)));
+      out = _mm_packus_epi16(lo, hi);
+      return true;
     }
     __m128i sLo = _mm_unpacklo_epi8(s, zero), sHi = _mm_unpackhi_epi8(s, zero);
     if (Modulate) {
-      sLo = Div255(_mm_mullo_epi16(sLo, c));
-      sHi = Div255(_mm_mullo_epi16(sHi, c));
+      sLo = Div255(_mm_mullo_epi16(sLo, c_));
+      sHi = Div255(_mm_mullo_epi16(sHi, c_));
     }
-    __m128i lo = Over16(sLo, _mm_unpacklo_epi8(d, zero));
-    __m128i hi = Over16(sHi, _mm_unpackhi_epi8(d, zero));
-    PutSse2<Flag>(dst + i, _mm_packus_epi16(lo, hi), difference);
+    out = _mm_packus_epi16(Over16(sLo, _mm_unpacklo_epi8(d, zero)),
+                           Over16(sHi, _mm_unpackhi_epi8(d, zero)));
+    return true;
   }
-  if (Flag && i > 0)
-    flagBlock((i - 1) / kFlagBlock);
-  OverTailPortable<Modulate, Onto, Flag>(dst, src, color, under, flags, i, n);
+
+private:
+  __m128i held_, alphaMask_, c_, colorAlpha_, a_, inverse_, heldUnder_;
+};
+
+// The run's whole groups of four pixels; returns how many pixels that is.
+template <bool Modulate, bool WhiteRgb, bool Onto>
+int OverRunSse2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color,
+                std::uint32_t under, int n) {
+  const OverSse2Pixels<Modulate, WhiteRgb, Onto> pixels(color, under);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m128i out;
+    if (pixels.Blend(src + i, dst + i, out))
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), out);
+  }
+  return i;
+}
+
+// OverRunSse2 onto `under`, a block of kFlagBlock pixels per step: what the block held is read
+// as it is written, and its flag set when any pixel changed. Returns the pixels done, whole
+// blocks only.
+template <bool WhiteRgb>
+int OntoFlaggingRunSse2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color,
+                        std::uint32_t under, int n, std::uint8_t *flags) {
+  const OverSse2Pixels<true, WhiteRgb, true> pixels(color, under);
+  int i = 0;
+  for (; i + kFlagBlock <= n; i += kFlagBlock) {
+    __m128i difference = _mm_setzero_si128();
+    for (int k = 0; k < kFlagBlock; k += 4) {
+      __m128i out;
+      pixels.Blend(src + i + k, nullptr, out);
+      auto *at = reinterpret_cast<__m128i *>(dst + i + k);
+      difference = _mm_or_si128(difference, _mm_xor_si128(out, _mm_loadu_si128(at)));
+      _mm_storeu_si128(at, out);
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(difference, _mm_setzero_si128())) != 0xFFFF)
+      flags[i / kFlagBlock] = 1;
+  }
+  return i;
 }
 
 void BlendOverSse2(std::uint32_t *dst, const std::uint32_t *src, int n) {
-  OverSse2<false>(dst, src, 0, n);
+  const int done = OverRunSse2<false, false, false>(dst, src, 0, 0, n);
+  OverTailPortable<false, false, false>(dst, src, 0, 0, nullptr, done, n);
 }
 
 void ModulateOverSse2(std::uint32_t *dst, const std::uint32_t *tex, std::uint32_t color, int n) {
-  OverSse2<true>(dst, tex, color, n);
+  const int done = WhiteRgbOf(color) ? OverRunSse2<true, true, false>(dst, tex, color, 0, n)
+                                     : OverRunSse2<true, false, false>(dst, tex, color, 0, n);
+  OverTailPortable<true, false, false>(dst, tex, color, 0, nullptr, done, n);
 }
 
 void ModulateOntoSse2(std::uint32_t *out, const std::uint32_t *tex, std::uint32_t color,
                       std::uint32_t under, int n) {
-  OverSse2<true, true>(out, tex, color, n, under);
+  const int done = WhiteRgbOf(color) ? OverRunSse2<true, true, true>(out, tex, color, under, n)
+                                     : OverRunSse2<true, false, true>(out, tex, color, under, n);
+  OverTailPortable<true, true, false>(out, tex, color, under, nullptr, done, n);
 }
 
 void ModulateOntoFlaggingSse2(std::uint32_t *out, const std::uint32_t *tex, std::uint32_t color,
                               std::uint32_t under, int n, std::uint8_t *flags) {
-  OverSse2<true, true, true>(out, tex, color, n, under, flags);
+  const int done = WhiteRgbOf(color) ? OntoFlaggingRunSse2<true>(out, tex, color, under, n, flags)
+                                     : OntoFlaggingRunSse2<false>(out, tex, color, under, n, flags);
+  OverTailPortable<true, true, true>(out, tex, color, under, flags, done, n);
 }
 
 void FillSse2(std::uint32_t *dst, std::uint32_t value, int n) {
@@ -401,18 +435,16 @@ D3D9_AVX2 void BlendOverAvx2(std::uint32_t *dst, const std::uint32_t *src, int n
 
 D3D9_AVX2 void ModulateOverAvx2(std::uint32_t *dst, const std::uint32_t *tex, std::uint32_t color,
                                 int n) {
-  const int done = (color & 0x00FFFFFF) == 0x00FFFFFF
-                       ? OverRunAvx2<true, true, false>(dst, tex, color, 0, n)
-                       : OverRunAvx2<true, false, false>(dst, tex, color, 0, n);
+  const int done = WhiteRgbOf(color) ? OverRunAvx2<true, true, false>(dst, tex, color, 0, n)
+                                     : OverRunAvx2<true, false, false>(dst, tex, color, 0, n);
   _mm256_zeroupper();
   OverTailPortable<true, false, false>(dst, tex, color, 0, nullptr, done, n);
 }
 
 D3D9_AVX2 void ModulateOntoAvx2(std::uint32_t *out, const std::uint32_t *tex, std::uint32_t color,
                                 std::uint32_t under, int n) {
-  const int done = (color & 0x00FFFFFF) == 0x00FFFFFF
-                       ? OverRunAvx2<true, true, true>(out, tex, color, under, n)
-                       : OverRunAvx2<true, false, true>(out, tex, color, under, n);
+  const int done = WhiteRgbOf(color) ? OverRunAvx2<true, true, true>(out, tex, color, under, n)
+                                     : OverRunAvx2<true, false, true>(out, tex, color, under, n);
   _mm256_zeroupper();
   OverTailPortable<true, true, false>(out, tex, color, under, nullptr, done, n);
 }
@@ -420,9 +452,8 @@ D3D9_AVX2 void ModulateOntoAvx2(std::uint32_t *out, const std::uint32_t *tex, st
 D3D9_AVX2 void ModulateOntoFlaggingAvx2(std::uint32_t *out, const std::uint32_t *tex,
                                         std::uint32_t color, std::uint32_t under, int n,
                                         std::uint8_t *flags) {
-  const int done = (color & 0x00FFFFFF) == 0x00FFFFFF
-                       ? OntoFlaggingRunAvx2<true>(out, tex, color, under, n, flags)
-                       : OntoFlaggingRunAvx2<false>(out, tex, color, under, n, flags);
+  const int done = WhiteRgbOf(color) ? OntoFlaggingRunAvx2<true>(out, tex, color, under, n, flags)
+                                     : OntoFlaggingRunAvx2<false>(out, tex, color, under, n, flags);
   _mm256_zeroupper();
   OverTailPortable<true, true, true>(out, tex, color, under, flags, done, n);
 }
