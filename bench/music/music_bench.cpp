@@ -28,8 +28,9 @@ namespace {
 constexpr int TreeFolders = 40;
 constexpr int EntriesPerFolder = 50;
 
-std::filesystem::path BenchFolder() {
-  return std::filesystem::temp_directory_path() / "music_bench";
+const std::filesystem::path &BenchFolder() {
+  static const std::filesystem::path folder = support::FreshFolder("music_bench");
+  return folder;
 }
 
 // Half of every folder's entries are short MP3 files, the rest pictures and notes.

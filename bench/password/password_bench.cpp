@@ -3,6 +3,7 @@
 // (cache), and a text of another length. Run with --benchmark_repetitions=10 to get medians.
 #include "settings/pass_word_record.h"
 #include "settings/user_data_files.h"
+#include "tests/support/files.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,13 +14,9 @@ namespace {
 
 TStoredPassWord RegisteredPassWord() {
   static const TStoredPassWord stored = [] {
-    std::filesystem::path home = std::filesystem::temp_directory_path() / "password_bench";
-    std::filesystem::remove_all(home);
-    setenv("WINDIR", (home / "Windows").c_str(), 1);
+    setenv("WINDIR", (support::FreshFolder("password_bench") / "Windows").c_str(), 1);
     SavePassWordRecord("Ab3#x");
-    TStoredPassWord loaded = LoadPassWordRecord(DataFolder() + "/" + PassWordFileName);
-    std::filesystem::remove_all(home);
-    return loaded;
+    return LoadPassWordRecord(DataFolder() + "/" + PassWordFileName);
   }();
   return stored;
 }

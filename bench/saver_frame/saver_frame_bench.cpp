@@ -7,6 +7,7 @@
 #include "platform/win32/kernel32.h"
 #include "platform/win32/winmm.h"
 #include "saver/saver_form.h"
+#include "tests/support/files.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,7 @@ namespace {
 
 struct SaverUnderTest {
   SaverUnderTest() {
-    const std::filesystem::path windows = std::filesystem::temp_directory_path() / "saver_bench";
+    const std::filesystem::path windows = support::FreshFolder("saver_bench");
     std::filesystem::create_directories(windows / "Windows");
     ::setenv("WINDIR", (windows / "Windows").c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);

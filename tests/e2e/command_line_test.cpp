@@ -13,9 +13,8 @@ namespace {
 class CommandLineTest : public ::testing::Test {
 protected:
   CommandLineTest()
-      : folder_(std::filesystem::path(e2e::OutputFolder()) /
-                ::testing::UnitTest::GetInstance()->current_test_info()->name()) {
-    std::filesystem::remove_all(folder_);
+      : folder_(
+            support::FreshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name())) {
     std::filesystem::create_directories(folder_ / "Windows");
   }
 

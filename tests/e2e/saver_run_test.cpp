@@ -60,11 +60,10 @@ bool ShowsFireflies(const PictureCounts &counts) {
 class SaverRunTest : public ::testing::Test {
 protected:
   SaverRunTest()
-      : folder_(fs::path(e2e::OutputFolder()) /
-                ::testing::UnitTest::GetInstance()->current_test_info()->name()),
+      : folder_(
+            support::FreshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name())),
         windows_(folder_ / "Windows"),
         userData_(folder_ / "Brellwick" / "SayloomLumivaneSaverData") {
-    fs::remove_all(folder_);
     fs::create_directories(windows_);
     screen_ = support::ScreenSize();
   }

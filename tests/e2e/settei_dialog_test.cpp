@@ -15,8 +15,7 @@ namespace fs = std::filesystem;
 using support::ReadFile;
 
 TEST(SetteiDialog, OkClickedWithTheMouseWritesTheSettingsAndEndsTheProgram) {
-  fs::path folder = fs::path(e2e::OutputFolder()) / "settei dialog";
-  fs::remove_all(folder);
+  fs::path folder = support::FreshFolder("settei dialog");
   fs::create_directories(folder / "Windows");
   support::Process saver = support::StartXClient(
       {e2e::SaverProgram()},
@@ -39,8 +38,7 @@ TEST(SetteiDialog, OkClickedWithTheMouseWritesTheSettingsAndEndsTheProgram) {
 // which code page 932 cannot hold: the dialog finds the stored password, keeps it in force at
 // OK, and opens its usage text from the copy.
 TEST(SetteiDialog, RunFromAFolderNamedWithAnAccentItKeepsThePassWordAndOpensItsHelp) {
-  fs::path folder = fs::path(e2e::OutputFolder()) / "settei josé";
-  fs::remove_all(folder);
+  fs::path folder = support::FreshFolder("settei josé");
   fs::create_directories(folder / "Windows");
   const fs::path copy = folder / "dist";
   fs::copy(fs::path(e2e::SaverProgram()).parent_path(), copy, fs::copy_options::recursive);

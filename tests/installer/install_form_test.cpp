@@ -50,8 +50,7 @@ std::map<std::string, std::string> Tree(const fs::path &folder) {
 class InstallerRun : public ::testing::Test {
 protected:
   InstallerRun() {
-    char pattern[] = "/tmp/installer_test_XXXXXX";
-    root_ = mkdtemp(pattern);
+    root_ = support::FreshFolder("installer_test");
     shipped_ = root_ / "shipped";
     drive_ = root_ / "drive";
     windows_ = drive_ / "WINDOWS";
@@ -63,7 +62,6 @@ protected:
     for (const auto &[name, content] : ShippedFiles())
       WriteFile(shipped_ / name, content);
   }
-  ~InstallerRun() override { fs::remove_all(root_); }
 
   static std::map<std::string, std::string> ShippedFiles() {
     return {{"ルミナーレ.scr", "new saver"},

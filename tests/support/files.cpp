@@ -25,19 +25,51 @@ void WriteFile(const std::filesystem::path &file, const std::vector<std::uint8_t
   WriteFile(file, std::string(content.begin(), content.end()));
 }
 
+namespace {
+
+constexpr const char *SharedFolderVariable = "SAYLOOM_TEST_SHARED_FOLDER";
+constexpr const char *ProgramFolderVariable = "SAYLOOM_TEST_PROGRAM_FOLDER";
+
+// The folder below the temporary folder that holds every folder the test program makes, handed
+// down in the environment to the runs of the program that its death tests start. Only the process
+// that made it removes it, so neither such a run nor a forked child that ends through exit() takes
+// it from under the parent.
+class ProgramFolder {
+public:
+  ProgramFolder() {
+    if (const char *inherited = std::getenv(ProgramFolderVariable)) {
+      path_ = inherited;
+      return;
+    }
+    maker_ = ::getpid();
+    path_ = std::filesystem::temp_directory_path() / ("sayloom_tests_" + std::to_string(maker_));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+    ::setenv(ProgramFolderVariable, path_.c_str(), 1);
+  }
+  ~ProgramFolder() {
+    if (maker_ != ::getpid())
+      return;
+    // A program a test started may still be writing there: what cannot go is left.
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path &Path() const { return path_; }
+
+private:
+  pid_t maker_ = 0;
+  std::filesystem::path path_;
+};
+
+} // namespace
+
 std::filesystem::path FreshFolder(const std::string &name) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+  static const ProgramFolder program;
+  const std::filesystem::path folder = program.Path() / (name + "_" + std::to_string(::getpid()));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;
 }
-
-namespace {
-
-constexpr const char *SharedFolderVariable = "SAYLOOM_TEST_SHARED_FOLDER";
-
-} // namespace
 
 std::filesystem::path FolderSharedWithDeathTests(const std::string &name) {
   if (const char *inherited = std::getenv(SharedFolderVariable))

@@ -13,8 +13,11 @@ std::string ReadFile(const std::filesystem::path &file);
 // Writes the bytes, making the folders on the way.
 void WriteFile(const std::filesystem::path &file, const std::string &content);
 void WriteFile(const std::filesystem::path &file, const std::vector<std::uint8_t> &content);
-// An empty folder below the temporary folder, named `name` and the process's id (so that test
-// programs running side by side never share one); what a folder of that name held is removed.
+// An empty folder named `name` and the process's id, in the test program's own folder below the
+// temporary folder (so that test programs running side by side never share one); what a folder of
+// that name held is removed. The program's folder and all in it go when the program ends through
+// main's return or exit(); a death test's child makes its folders in its parent's and leaves them
+// to the parent.
 std::filesystem::path FreshFolder(const std::string &name);
 // A fresh folder, shared with the test's death tests: the run of the test program that a death
 // test starts takes the folder its parent made (handed down in the environment) instead of

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 namespace vbmp3_test {
 
 using support::Mp3FileBytes;
@@ -30,8 +28,7 @@ TEST(AudioDevice, StaysOpenUntilTheLastUserGivesItBack) {
 }
 
 TEST(AudioDevice, TheMusicChannelBelongsToWhoeverStartedMusicLast) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                     ("audio_device_" + std::to_string(::getpid()) + ".mp3");
+  const std::filesystem::path file = support::FreshFolder("audio_device") / "music.mp3";
   support::WriteFile(file, Mp3FileBytes(3));
   ASSERT_TRUE(audio::OpenDevice());
   Mix_Music *first = audio::LoadMusic(win32::Utf8ToCp932(file.string()).c_str());

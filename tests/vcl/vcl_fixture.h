@@ -13,16 +13,10 @@
 
 class VclTest : public ::testing::Test {
 protected:
-  VclTest()
-      : log_(std::filesystem::temp_directory_path() /
-             ("vcl_messages_" + std::to_string(::getpid()) + ".log")) {
-    std::filesystem::remove(log_);
+  VclTest() : log_(support::FreshFolder("vcl_messages") / "messages.log") {
     setenv(vcl::kMessageLogVariable, log_.c_str(), 1);
   }
-  ~VclTest() override {
-    unsetenv(vcl::kMessageLogVariable);
-    std::filesystem::remove(log_);
-  }
+  ~VclTest() override { unsetenv(vcl::kMessageLogVariable); }
 
   // The logged boxes, as UTF-8: one line per box, caption, tab, text.
   std::string Messages() const { return support::ReadFile(log_); }

@@ -1,4 +1,5 @@
 #include "platform/win32/kernel32.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ std::string WindowsFolder() {
 } // namespace
 
 TEST(GetWindowsDirectoryA, FollowsWindirThenDataHomeThenHome) {
-  std::filesystem::path temp = std::filesystem::temp_directory_path() / "kernel32_test";
+  std::filesystem::path temp = support::FreshFolder("kernel32_test");
   std::string home = (temp / "home").string();
   std::string dataHome = (temp / "data").string();
   struct Case {
@@ -68,7 +69,6 @@ TEST(GetWindowsDirectoryA, FollowsWindirThenDataHomeThenHome) {
     EXPECT_EQ(WindowsFolder(), c.expected) << (c.windir ? c.windir : "(no WINDIR)");
   }
   EXPECT_TRUE(std::filesystem::is_directory(home + "/.local/share/SayloomLumivane/Windows"));
-  std::filesystem::remove_all(temp);
 }
 
 TEST(GetWindowsDirectoryA, AsksForMoreRoomWithoutWritingWhenTheBufferIsShort) {
