@@ -3,9 +3,11 @@
 #include "platform/vcl/form_widget_x11.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -66,6 +68,9 @@ struct ServerScaledPicture::X11State {
   Picture target = 0;
   QSize mode;
   QSize placed;
+  // A round trip asked for right after the last frame's requests: its reply says the server has
+  // read that frame out of the shared memory.
+  xcb_get_input_focus_cookie_t frameRead{};
   bool sent = false;
   // The number of the frame the server holds (0 when it came with none).
   std::uint64_t held = 0;
@@ -135,6 +140,20 @@ struct ServerScaledPicture::X11State {
            static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
   }
 
+  // Asked for after a frame's requests, the reply comes in the same pass of the server over them
+  // and is read before the next frame: neither side waits on the other in between.
+  void AskFrameRead() {
+    xcb_connection_t *connection = XGetXCBConnection(display);
+    frameRead = xcb_get_input_focus(connection);
+    xcb_flush(connection);
+  }
+
+  void AwaitFrameRead() {
+    xcb_generic_error_t *error = nullptr;
+    std::free(xcb_get_input_focus_reply(XGetXCBConnection(display), frameRead, &error));
+    std::free(error);
+  }
+
   // Exposures since the last frame (the server lost what the window showed).
   bool Exposed() {
     bool exposed = false;
@@ -150,37 +169,35 @@ struct ServerScaledPicture::X11State {
       std::memcpy(ImageRow(y), pixels + static_cast<std::ptrdiff_t>(y) * pitch, rowBytes);
   }
 
+  // Whether the tile at `column` of the row of tiles from `top` (`rows` pixel rows) differs from
+  // the image, row by row until a row differs.
+  bool TileDiffers(const std::uint8_t *pixels, int pitch, int top, int rows, int column) const {
+    constexpr std::size_t kTileBytes = win32::ChangedTiles::kSize * 4;
+    const std::size_t at = column * kTileBytes;
+    const std::size_t bytes =
+        std::min(kTileBytes, static_cast<std::size_t>(mode.width()) * 4 - at);
+    for (int y = top; y < top + rows; ++y)
+      if (Differ(pixels + static_cast<std::ptrdiff_t>(y) * pitch + at, ImageRow(y) + at, bytes))
+        return true;
+    return false;
+  }
+
   // Copies the tiles of the frame that differ from the image (the frame the server holds) into
   // it; the changed tiles of each row of tiles come back as runs. Only tiles `mayDiffer` flags
-  // (one flag per tile, all of them when null) are compared; rows of tiles with none flagged
-  // and rows that did not change at all are passed over; a run is copied row by row in one piece.
+  // (one flag per tile, all of them when null) are compared, each until a row differs; a run is
+  // copied row by row in one piece.
   std::vector<QRect> CopyChangedTiles(const std::uint8_t *pixels, int pitch,
                                       const std::uint8_t *mayDiffer) {
     constexpr int kTile = win32::ChangedTiles::kSize;
-    constexpr std::size_t kTileBytes = kTile * 4;
     const int columns = (mode.width() + kTile - 1) / kTile;
-    const auto rowBytes = static_cast<std::size_t>(mode.width()) * 4;
     std::vector<QRect> runs;
-    std::vector<bool> changed(static_cast<std::size_t>(columns));
+    std::vector<std::uint8_t> changed(static_cast<std::size_t>(columns));
     for (int top = 0; top < mode.height(); top += kTile) {
       const int rows = std::min(kTile, mode.height() - top);
       const std::uint8_t *flags = mayDiffer ? mayDiffer + top / kTile * columns : nullptr;
-      std::fill(changed.begin(), changed.end(), false);
-      if (flags &&
-          std::none_of(flags, flags + columns, [](std::uint8_t flag) { return flag != 0; }))
-        continue;
-      for (int y = top; y < top + rows; ++y) {
-        const std::uint8_t *from = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
-        const std::uint8_t *held = ImageRow(y);
-        if (!flags && std::memcmp(from, held, rowBytes) == 0)
-          continue;
-        for (int column = 0; column < columns; ++column) {
-          const std::size_t at = column * kTileBytes;
-          changed[column] = changed[column] ||
-                            ((!flags || flags[column]) &&
-                             Differ(from + at, held + at, std::min(kTileBytes, rowBytes - at)));
-        }
-      }
+      for (int column = 0; column < columns; ++column)
+        changed[column] =
+            (!flags || flags[column]) && TileDiffers(pixels, pitch, top, rows, column);
       for (int column = 0; column < columns;) {
         if (!changed[column]) {
           ++column;
@@ -316,12 +333,12 @@ void ServerScaledPicture::Place(const QRect &target) {
 
 void ServerScaledPicture::Show(const std::uint32_t *pixels, int pitch,
                                const win32::ChangedTiles *changes) {
+  // Errors of the last frame's requests come in with the replies and events read here.
+  NotedErrors errors;
   // The server must have read the last frame out of the shared memory before it is compared and
   // rewritten.
-  if (x_->sent) {
-    NotedErrors errors;
-    XSync(x_->display, False);
-  }
+  if (x_->sent)
+    x_->AwaitFrameRead();
   const auto *bytes = reinterpret_cast<const std::uint8_t *>(pixels);
   if (x_->Exposed() || x_->wholeDue) {
     x_->CopyWhole(bytes, pitch);
@@ -331,7 +348,7 @@ void ServerScaledPicture::Show(const std::uint32_t *pixels, int pitch,
     const bool counted = changes && changes->since != 0 && changes->since == x_->held;
     x_->Send(x_->CopyChangedTiles(bytes, pitch, counted ? changes->flags : nullptr));
   }
-  XFlush(x_->display);
+  x_->AskFrameRead();
   x_->sent = true;
   x_->held = changes ? changes->picture : 0;
 }
