@@ -23,10 +23,6 @@ D3DMATRIX Identity() {
 
 bool IsPow2(UINT n) { return n != 0 && (n & (n - 1)) == 0; }
 
-std::string TextureName(const Texture *texture) {
-  return texture ? "texture#" + std::to_string(texture->serial()) : "null";
-}
-
 RECT Intersect(RECT a, RECT b) {
   RECT r = {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
             std::min(a.bottom, b.bottom)};
@@ -45,6 +41,10 @@ std::uint64_t NextPictureNumber() {
 }
 
 } // namespace
+
+std::string TraceName(const Texture *texture) {
+  return texture ? "texture#" + std::to_string(texture->serial()) : "null";
+}
 
 Device::Device(Direct3D *direct3D, D3DDEVTYPE deviceType, HWND focusWindow,
                const D3DPRESENT_PARAMETERS &parameters)
@@ -241,7 +241,7 @@ HRESULT Device::Present(const RECT *, const RECT *, HWND destWindowOverride, con
 
 HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                               D3DPOOL pool, IDirect3DTexture9 **texture, HANDLE *sharedHandle) {
-  Trace("CreateTexture", width, height, levels, Hex(usage), FormatNumber(format), PoolName(pool));
+  Trace("CreateTexture", width, height, levels, Hex{usage}, format, pool);
   if (!texture)
     return D3DERR_INVALIDCALL;
   *texture = nullptr;
@@ -271,7 +271,7 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
 
 HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                    IDirect3DVertexBuffer9 **buffer, HANDLE *sharedHandle) {
-  Trace("CreateVertexBuffer", length, Hex(usage), Hex(fvf), PoolName(pool));
+  Trace("CreateVertexBuffer", length, Hex{usage}, Hex{fvf}, pool);
   if (!buffer)
     return D3DERR_INVALIDCALL;
   *buffer = nullptr;
@@ -283,7 +283,7 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
 
 HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                   IDirect3DIndexBuffer9 **buffer, HANDLE *sharedHandle) {
-  Trace("CreateIndexBuffer", length, Hex(usage), FormatNumber(format), PoolName(pool));
+  Trace("CreateIndexBuffer", length, Hex{usage}, format, pool);
   if (!buffer)
     return D3DERR_INVALIDCALL;
   *buffer = nullptr;
@@ -311,7 +311,7 @@ HRESULT Device::EndScene() {
 
 HRESULT Device::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z,
                       DWORD stencil) {
-  Trace("Clear", count, Hex(flags), Hex(color), z, stencil);
+  Trace("Clear", count, Hex{flags}, Hex{color}, z, stencil);
   if ((count != 0 && !rects) || flags == 0 ||
       (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
     return D3DERR_INVALIDCALL;
@@ -347,7 +347,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR c
 }
 
 HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX *matrix) {
-  Trace("SetTransform", TransformName(state));
+  Trace("SetTransform", state);
   if (!matrix)
     return D3DERR_INVALIDCALL;
   if (state == D3DTS_WORLD)
@@ -364,7 +364,7 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX *matri
 }
 
 HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX *matrix) {
-  Trace("GetTransform", TransformName(state));
+  Trace("GetTransform", state);
   if (!matrix)
     return D3DERR_INVALIDCALL;
   if (state == D3DTS_WORLD)
@@ -418,7 +418,7 @@ HRESULT Device::GetMaterial(D3DMATERIAL9 *material) {
 }
 
 HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-  Trace("SetRenderState", RenderStateName(state), value);
+  Trace("SetRenderState", state, value);
   if (DWORD(state) >= renderStates_.size())
     return D3DERR_INVALIDCALL;
   renderStates_[state] = value;
@@ -426,7 +426,7 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
 }
 
 HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD *value) {
-  Trace("GetRenderState", RenderStateName(state));
+  Trace("GetRenderState", state);
   if (!value || DWORD(state) >= renderStates_.size())
     return D3DERR_INVALIDCALL;
   *value = renderStates_[state];
@@ -435,7 +435,7 @@ HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD *value) {
 
 HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9 *texture) {
   auto *ours = static_cast<Texture *>(texture);
-  Trace("SetTexture", stage, TextureName(ours));
+  Trace("SetTexture", stage, ours);
   if (stage >= DWORD(kStages))
     return D3DERR_INVALIDCALL;
   Hold(textures_[stage], ours);
@@ -452,7 +452,7 @@ HRESULT Device::GetTexture(DWORD stage, IDirect3DBaseTexture9 **texture) {
 }
 
 HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-  Trace("SetTextureStageState", stage, StageStateName(type), value);
+  Trace("SetTextureStageState", stage, type, value);
   if (stage >= DWORD(kStages) || DWORD(type) >= stageStates_[0].size())
     return D3DERR_INVALIDCALL;
   stageStates_[stage][type] = value;
@@ -460,7 +460,7 @@ HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
 }
 
 HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD *value) {
-  Trace("GetTextureStageState", stage, StageStateName(type));
+  Trace("GetTextureStageState", stage, type);
   if (!value || stage >= DWORD(kStages) || DWORD(type) >= stageStates_[0].size())
     return D3DERR_INVALIDCALL;
   *value = stageStates_[stage][type];
@@ -468,7 +468,7 @@ HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
 }
 
 HRESULT Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
-  Trace("SetSamplerState", sampler, SamplerStateName(type), value);
+  Trace("SetSamplerState", sampler, type, value);
   if (sampler >= DWORD(kSamplers) || DWORD(type) >= samplerStates_[0].size())
     return D3DERR_INVALIDCALL;
   samplerStates_[sampler][type] = value;
@@ -476,7 +476,7 @@ HRESULT Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD v
 }
 
 HRESULT Device::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD *value) {
-  Trace("GetSamplerState", sampler, SamplerStateName(type));
+  Trace("GetSamplerState", sampler, type);
   if (!value || sampler >= DWORD(kSamplers) || DWORD(type) >= samplerStates_[0].size())
     return D3DERR_INVALIDCALL;
   *value = samplerStates_[sampler][type];
@@ -484,7 +484,7 @@ HRESULT Device::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD *
 }
 
 HRESULT Device::SetFVF(DWORD fvf) {
-  Trace("SetFVF", Hex(fvf));
+  Trace("SetFVF", Hex{fvf});
   fvf_ = fvf;
   return D3D_OK;
 }
@@ -599,7 +599,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint
 }
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
-  Trace("DrawPrimitive", PrimitiveName(type), startVertex, primitiveCount);
+  Trace("DrawPrimitive", type, startVertex, primitiveCount);
   if (!stream_ || streamStride_ == 0)
     return D3DERR_INVALIDCALL;
   const auto &bytes = stream_->bytes();
@@ -614,7 +614,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
 
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex, UINT, UINT,
                                      UINT startIndex, UINT primitiveCount) {
-  Trace("DrawIndexedPrimitive", PrimitiveName(type), baseVertexIndex, startIndex, primitiveCount);
+  Trace("DrawIndexedPrimitive", type, baseVertexIndex, startIndex, primitiveCount);
   if (!stream_ || streamStride_ == 0 || !indices_)
     return D3DERR_INVALIDCALL;
   bool wide = indices_->format() == D3DFMT_INDEX32;
@@ -633,7 +633,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex,
 
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void *vertexData,
                                 UINT vertexStride) {
-  Trace("DrawPrimitiveUP", PrimitiveName(type), primitiveCount, vertexStride);
+  Trace("DrawPrimitiveUP", type, primitiveCount, vertexStride);
   return Draw(type, primitiveCount, static_cast<const std::uint8_t *>(vertexData), vertexStride,
               nullptr, false, 0, 0xFFFFFFFF);
 }

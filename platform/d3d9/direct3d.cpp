@@ -60,8 +60,8 @@ HRESULT Direct3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE *mode) {
 HRESULT Direct3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat,
                                     DWORD usage, D3DRESOURCETYPE resourceType,
                                     D3DFORMAT checkFormat) {
-  Trace("CheckDeviceFormat", adapter, DeviceTypeName(deviceType), FormatNumber(adapterFormat),
-        usage, resourceType, FormatNumber(checkFormat));
+  Trace("CheckDeviceFormat", adapter, deviceType, adapterFormat, usage, DWORD(resourceType),
+        checkFormat);
   if (adapter != 0 || !IsBackBufferFormat(adapterFormat))
     return D3DERR_INVALIDCALL;
   bool texture = resourceType == D3DRTYPE_TEXTURE || resourceType == D3DRTYPE_SURFACE;
@@ -74,8 +74,8 @@ HRESULT Direct3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORM
 HRESULT Direct3D::CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE deviceType,
                                          D3DFORMAT adapterFormat, D3DFORMAT renderTargetFormat,
                                          D3DFORMAT depthStencilFormat) {
-  Trace("CheckDepthStencilMatch", adapter, DeviceTypeName(deviceType), FormatNumber(adapterFormat),
-        FormatNumber(renderTargetFormat), FormatNumber(depthStencilFormat));
+  Trace("CheckDepthStencilMatch", adapter, deviceType, adapterFormat, renderTargetFormat,
+        depthStencilFormat);
   if (adapter != 0)
     return D3DERR_INVALIDCALL;
   return Contains(Settings().depthFormats, depthStencilFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
@@ -127,7 +127,7 @@ void FillCaps(D3DDEVTYPE deviceType, D3DCAPS9 *caps) {
 }
 
 HRESULT Direct3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE deviceType, D3DCAPS9 *caps) {
-  Trace("GetDeviceCaps", adapter, DeviceTypeName(deviceType));
+  Trace("GetDeviceCaps", adapter, deviceType);
   if (adapter != 0 || !caps)
     return D3DERR_INVALIDCALL;
   FillCaps(deviceType, caps);
@@ -137,7 +137,7 @@ HRESULT Direct3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE deviceType, D3DCAPS9 *c
 HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWindow,
                                DWORD behaviorFlags, D3DPRESENT_PARAMETERS *parameters,
                                IDirect3DDevice9 **device) {
-  Trace("CreateDevice", adapter, DeviceTypeName(deviceType), focusWindow, Hex(behaviorFlags));
+  Trace("CreateDevice", adapter, deviceType, focusWindow, Hex{behaviorFlags});
   if (!device)
     return D3DERR_INVALIDCALL;
   *device = nullptr;

@@ -4,9 +4,9 @@
 
 namespace d3d9 {
 
-std::string Hex(DWORD value) {
+std::string TraceName(Hex hex) {
   char text[16];
-  std::snprintf(text, sizeof text, "0x%X", unsigned(value));
+  std::snprintf(text, sizeof text, "0x%X", unsigned(hex.value));
   return text;
 }
 
@@ -16,7 +16,7 @@ std::string FloatText(double value) {
   return text;
 }
 
-std::string DeviceTypeName(D3DDEVTYPE value) {
+std::string TraceName(D3DDEVTYPE value) {
   switch (value) {
   case D3DDEVTYPE_HAL:
     return "D3DDEVTYPE_HAL";
@@ -30,7 +30,7 @@ std::string DeviceTypeName(D3DDEVTYPE value) {
     return std::to_string(DWORD(value));
   }
 }
-std::string FormatNumber(D3DFORMAT value) {
+std::string TraceName(D3DFORMAT value) {
   switch (value) {
   case D3DFMT_UNKNOWN:
     return "D3DFMT_UNKNOWN";
@@ -114,7 +114,7 @@ std::string FormatNumber(D3DFORMAT value) {
     return std::to_string(DWORD(value));
   }
 }
-std::string RenderStateName(D3DRENDERSTATETYPE value) {
+std::string TraceName(D3DRENDERSTATETYPE value) {
   switch (value) {
   case D3DRS_ZENABLE:
     return "D3DRS_ZENABLE";
@@ -314,7 +314,7 @@ std::string RenderStateName(D3DRENDERSTATETYPE value) {
     return std::to_string(DWORD(value));
   }
 }
-std::string StageStateName(D3DTEXTURESTAGESTATETYPE value) {
+std::string TraceName(D3DTEXTURESTAGESTATETYPE value) {
   switch (value) {
   case D3DTSS_COLOROP:
     return "D3DTSS_COLOROP";
@@ -356,7 +356,7 @@ std::string StageStateName(D3DTEXTURESTAGESTATETYPE value) {
     return std::to_string(DWORD(value));
   }
 }
-std::string SamplerStateName(D3DSAMPLERSTATETYPE value) {
+std::string TraceName(D3DSAMPLERSTATETYPE value) {
   switch (value) {
   case D3DSAMP_ADDRESSU:
     return "D3DSAMP_ADDRESSU";
@@ -388,7 +388,7 @@ std::string SamplerStateName(D3DSAMPLERSTATETYPE value) {
     return std::to_string(DWORD(value));
   }
 }
-std::string TransformName(D3DTRANSFORMSTATETYPE value) {
+std::string TraceName(D3DTRANSFORMSTATETYPE value) {
   switch (value) {
   case D3DTS_VIEW:
     return "D3DTS_VIEW";
@@ -404,7 +404,7 @@ std::string TransformName(D3DTRANSFORMSTATETYPE value) {
     return std::to_string(DWORD(value));
   }
 }
-std::string PrimitiveName(D3DPRIMITIVETYPE value) {
+std::string TraceName(D3DPRIMITIVETYPE value) {
   switch (value) {
   case D3DPT_POINTLIST:
     return "D3DPT_POINTLIST";
@@ -422,7 +422,7 @@ std::string PrimitiveName(D3DPRIMITIVETYPE value) {
     return std::to_string(DWORD(value));
   }
 }
-std::string PoolName(D3DPOOL value) {
+std::string TraceName(D3DPOOL value) {
   switch (value) {
   case D3DPOOL_DEFAULT:
     return "D3DPOOL_DEFAULT";

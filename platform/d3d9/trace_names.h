@@ -9,15 +9,24 @@
 
 namespace d3d9 {
 
-std::string Hex(DWORD value);
-std::string DeviceTypeName(D3DDEVTYPE type);
-std::string FormatNumber(D3DFORMAT format);
-std::string RenderStateName(D3DRENDERSTATETYPE state);
-std::string StageStateName(D3DTEXTURESTAGESTATETYPE state);
-std::string SamplerStateName(D3DSAMPLERSTATETYPE state);
-std::string TransformName(D3DTRANSFORMSTATETYPE state);
-std::string PrimitiveName(D3DPRIMITIVETYPE type);
-std::string PoolName(D3DPOOL pool);
+// A value the trace shows in hexadecimal.
+struct Hex {
+  DWORD value;
+};
+
+// The trace's text for an argument; a call passes its arguments as they are, and they are named
+// only while a trace records, so that a call costs no more than the test while none does.
+std::string TraceName(Hex value);
+std::string TraceName(D3DDEVTYPE type);
+std::string TraceName(D3DFORMAT format);
+std::string TraceName(D3DRENDERSTATETYPE state);
+std::string TraceName(D3DTEXTURESTAGESTATETYPE state);
+std::string TraceName(D3DSAMPLERSTATETYPE state);
+std::string TraceName(D3DTRANSFORMSTATETYPE state);
+std::string TraceName(D3DPRIMITIVETYPE type);
+std::string TraceName(D3DPOOL pool);
+class Texture;
+std::string TraceName(const Texture *texture);
 std::string FloatText(double value);
 
 template <class Arg> void AppendTraceArg(std::string &line, const Arg &arg) {
@@ -25,8 +34,10 @@ template <class Arg> void AppendTraceArg(std::string &line, const Arg &arg) {
     line += std::string(arg);
   else if constexpr (std::is_floating_point_v<Arg>)
     line += FloatText(arg);
-  else
+  else if constexpr (std::is_arithmetic_v<Arg>)
     line += std::to_string(arg);
+  else
+    line += TraceName(arg);
 }
 
 template <class... Args> void Trace(const char *method, const Args &...args) {
