@@ -299,8 +299,8 @@ const PixelKernels kSse2 = {"sse2",           ModulateConstantSse2, BlendOverSse
 
 #ifdef D3D9_AVX2_KERNELS
 // ---- AVX2: eight pixels; unpacking works within each 128-bit half, and packing undoes it.
-// Each kernel clears the upper halves before its portable tail, so that no SSE code after it
-// (the compiler's or a library's) pays for mixed register states.
+// Each kernel clears the upper halves before it returns or goes on to a portable tail, so that
+// no SSE code after it (the compiler's or a library's) pays for mixed register states.
 
 #define D3D9_AVX2 __attribute__((target("avx2")))
 
@@ -389,31 +389,50 @@ private:
   __m256i held_, alphaMask_, c_, colorAlpha_, a_, inverse_, heldUnder_;
 };
 
-// The run's whole groups of eight pixels; returns how many pixels that is.
+// The last `rest` pixels of a run (fewer than the `Count` a step takes) go through the same
+// vector steps from a copy padded with transparent texels, which leave nothing to write.
+template <int Count> struct PaddedTail {
+  PaddedTail(const std::uint32_t *src, const std::uint32_t *dst, int rest) {
+    std::copy_n(src, rest, from);
+    if (dst)
+      std::copy_n(dst, rest, onto);
+  }
+  std::uint32_t from[Count] = {};
+  std::uint32_t onto[Count] = {};
+  std::uint32_t blended[Count];
+};
+
+// The whole run, eight pixels per step.
 template <bool Modulate, bool WhiteRgb, bool Onto>
-D3D9_AVX2 int OverRunAvx2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color,
-                          std::uint32_t under, int n) {
+D3D9_AVX2 void OverRunAvx2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color,
+                           std::uint32_t under, int n) {
   const OverAvx2Pixels<Modulate, WhiteRgb, Onto> pixels(color, under);
   int i = 0;
+  __m256i out;
   for (; i + 8 <= n; i += 8) {
-    __m256i out;
     if (pixels.Blend(src + i, dst + i, out))
       _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), out);
   }
-  return i;
+  if (i == n)
+    return;
+  PaddedTail<8> tail(src + i, Onto ? nullptr : dst + i, n - i);
+  if (pixels.Blend(tail.from, tail.onto, out)) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(tail.blended), out);
+    std::copy_n(tail.blended, n - i, dst + i);
+  }
 }
 
 // OverRunAvx2 onto `under`, a block of kFlagBlock pixels per step: what the block held is read
-// as it is written, and its flag set when any pixel changed. Returns the pixels done, whole
-// blocks only.
+// as it is written, and its flag set when any pixel changed.
 template <bool WhiteRgb>
-D3D9_AVX2 int OntoFlaggingRunAvx2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color,
-                                  std::uint32_t under, int n, std::uint8_t *flags) {
+D3D9_AVX2 void OntoFlaggingRunAvx2(std::uint32_t *dst, const std::uint32_t *src,
+                                   std::uint32_t color, std::uint32_t under, int n,
+                                   std::uint8_t *flags) {
   static_assert(kFlagBlock == 16);
   const OverAvx2Pixels<true, WhiteRgb, true> pixels(color, under);
   int i = 0;
+  __m256i first, second;
   for (; i + kFlagBlock <= n; i += kFlagBlock) {
-    __m256i first, second;
     pixels.Blend(src + i, nullptr, first);
     pixels.Blend(src + i + 8, nullptr, second);
     auto *at = reinterpret_cast<__m256i *>(dst + i);
@@ -424,38 +443,49 @@ D3D9_AVX2 int OntoFlaggingRunAvx2(std::uint32_t *dst, const std::uint32_t *src, 
     if (!_mm256_testz_si256(difference, difference))
       flags[i / kFlagBlock] = 1;
   }
-  return i;
+  if (i == n)
+    return;
+  PaddedTail<kFlagBlock> tail(src + i, nullptr, n - i);
+  pixels.Blend(tail.from, nullptr, first);
+  pixels.Blend(tail.from + 8, nullptr, second);
+  _mm256_storeu_si256(reinterpret_cast<__m256i *>(tail.blended), first);
+  _mm256_storeu_si256(reinterpret_cast<__m256i *>(tail.blended + 8), second);
+  if (!std::equal(tail.blended, tail.blended + (n - i), dst + i))
+    flags[i / kFlagBlock] = 1;
+  std::copy_n(tail.blended, n - i, dst + i);
 }
 
 D3D9_AVX2 void BlendOverAvx2(std::uint32_t *dst, const std::uint32_t *src, int n) {
-  const int done = OverRunAvx2<false, false, false>(dst, src, 0, 0, n);
+  OverRunAvx2<false, false, false>(dst, src, 0, 0, n);
   _mm256_zeroupper();
-  OverTailPortable<false, false, false>(dst, src, 0, 0, nullptr, done, n);
 }
 
 D3D9_AVX2 void ModulateOverAvx2(std::uint32_t *dst, const std::uint32_t *tex, std::uint32_t color,
                                 int n) {
-  const int done = WhiteRgbOf(color) ? OverRunAvx2<true, true, false>(dst, tex, color, 0, n)
-                                     : OverRunAvx2<true, false, false>(dst, tex, color, 0, n);
+  if (WhiteRgbOf(color))
+    OverRunAvx2<true, true, false>(dst, tex, color, 0, n);
+  else
+    OverRunAvx2<true, false, false>(dst, tex, color, 0, n);
   _mm256_zeroupper();
-  OverTailPortable<true, false, false>(dst, tex, color, 0, nullptr, done, n);
 }
 
 D3D9_AVX2 void ModulateOntoAvx2(std::uint32_t *out, const std::uint32_t *tex, std::uint32_t color,
                                 std::uint32_t under, int n) {
-  const int done = WhiteRgbOf(color) ? OverRunAvx2<true, true, true>(out, tex, color, under, n)
-                                     : OverRunAvx2<true, false, true>(out, tex, color, under, n);
+  if (WhiteRgbOf(color))
+    OverRunAvx2<true, true, true>(out, tex, color, under, n);
+  else
+    OverRunAvx2<true, false, true>(out, tex, color, under, n);
   _mm256_zeroupper();
-  OverTailPortable<true, true, false>(out, tex, color, under, nullptr, done, n);
 }
 
 D3D9_AVX2 void ModulateOntoFlaggingAvx2(std::uint32_t *out, const std::uint32_t *tex,
                                         std::uint32_t color, std::uint32_t under, int n,
                                         std::uint8_t *flags) {
-  const int done = WhiteRgbOf(color) ? OntoFlaggingRunAvx2<true>(out, tex, color, under, n, flags)
-                                     : OntoFlaggingRunAvx2<false>(out, tex, color, under, n, flags);
+  if (WhiteRgbOf(color))
+    OntoFlaggingRunAvx2<true>(out, tex, color, under, n, flags);
+  else
+    OntoFlaggingRunAvx2<false>(out, tex, color, under, n, flags);
   _mm256_zeroupper();
-  OverTailPortable<true, true, true>(out, tex, color, under, flags, done, n);
 }
 
 D3D9_AVX2 void FillAvx2(std::uint32_t *dst, std::uint32_t value, int n) {

@@ -48,7 +48,9 @@ bool Differ(const std::uint8_t *one, const std::uint8_t *other, std::size_t byte
     std::memcpy(&b, other + at, 8);
     difference |= a ^ b;
   }
-  return difference != 0 || std::memcmp(one + at, other + at, bytes - at) != 0;
+  for (; at < bytes; ++at)
+    difference |= one[at] ^ other[at];
+  return difference != 0;
 }
 
 } // namespace
