@@ -91,45 +91,38 @@ void ModulateOntoPortable(std::uint32_t *out, const std::uint32_t *tex, std::uin
   ModulateOverRun(out, tex, color, n, [under](int) { return under; });
 }
 
-// modulateOnto that flags each block of kFlagBlock pixels it changes; pixel 0 is pixel `start`
-// of the blocks. Block by block: what a block held is kept and compared after it is written.
-void ModulateOntoFlaggedFrom(std::uint32_t *out, const std::uint32_t *tex, std::uint32_t color,
-                             std::uint32_t under, int n, std::uint8_t *flags, int start) {
-  for (int k = 0; k < n;) {
-    const int count = std::min(n - k, kFlagBlock - (start + k) % kFlagBlock);
+// modulateOnto that flags each block of kFlagBlock pixels it changes. Block by block: what a
+// block held is kept and compared after it is written.
+void ModulateOntoFlaggingPortable(std::uint32_t *out, const std::uint32_t *tex, std::uint32_t color,
+                                  std::uint32_t under, int n, std::uint8_t *flags) {
+  for (int k = 0; k < n; k += kFlagBlock) {
+    const int count = std::min(n - k, kFlagBlock);
     std::uint32_t held[kFlagBlock];
     std::copy_n(out + k, count, held);
     ModulateOntoPortable(out + k, tex + k, color, under, count);
     if (!std::equal(held, held + count, out + k))
-      flags[(start + k) / kFlagBlock] = 1;
-    k += count;
+      flags[k / kFlagBlock] = 1;
   }
-}
-
-void ModulateOntoFlaggingPortable(std::uint32_t *out, const std::uint32_t *tex, std::uint32_t color,
-                                  std::uint32_t under, int n, std::uint8_t *flags) {
-  ModulateOntoFlaggedFrom(out, tex, color, under, n, flags, 0);
 }
 
 void FillPortable(std::uint32_t *dst, std::uint32_t value, int n) { std::fill_n(dst, n, value); }
 
-// The pixels from `i` to `n` that a vector path leaves over, drawn as the portable path draws them.
-template <bool Modulate, bool Onto, bool Flag>
-void OverTailPortable(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color,
-                      std::uint32_t under, std::uint8_t *flags, int i, int n) {
-  if (Flag)
-    ModulateOntoFlaggedFrom(dst + i, src + i, color, under, n - i, flags, i);
-  else if (Onto)
-    ModulateOntoPortable(dst + i, src + i, color, under, n - i);
-  else if (Modulate)
-    ModulateOverPortable(dst + i, src + i, color, n - i);
-  else
-    BlendOverPortable(dst + i, src + i, n - i);
-}
-
 const PixelKernels kPortable = {
     "portable",           ModulateConstantPortable,     BlendOverPortable, ModulateOverPortable,
     ModulateOntoPortable, ModulateOntoFlaggingPortable, FillPortable};
+
+// The last `rest` pixels of a run (fewer than the `Count` a vector step takes) go through the
+// same vector steps from a copy padded with transparent texels, which leave nothing to write.
+template <int Count> struct PaddedTail {
+  PaddedTail(const std::uint32_t *src, const std::uint32_t *dst, int rest) {
+    std::copy_n(src, rest, from);
+    if (dst)
+      std::copy_n(dst, rest, onto);
+  }
+  std::uint32_t from[Count] = {};
+  std::uint32_t onto[Count] = {};
+  std::uint32_t blended[Count];
+};
 
 #ifdef D3D9_SSE2_KERNELS
 // ---- SSE2: four pixels, as eight 16-bit lanes per half.
@@ -222,32 +215,37 @@ private:
   __m128i held_, alphaMask_, c_, colorAlpha_, a_, inverse_, heldUnder_;
 };
 
-// The run's whole groups of four pixels; returns how many pixels that is.
+// The whole run, four pixels per step.
 template <bool Modulate, bool WhiteRgb, bool Onto>
-int OverRunSse2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color,
-                std::uint32_t under, int n) {
+void OverRunSse2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color,
+                 std::uint32_t under, int n) {
   const OverSse2Pixels<Modulate, WhiteRgb, Onto> pixels(color, under);
   int i = 0;
+  __m128i out;
   for (; i + 4 <= n; i += 4) {
-    __m128i out;
     if (pixels.Blend(src + i, dst + i, out))
       _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), out);
   }
-  return i;
+  if (i == n)
+    return;
+  PaddedTail<4> tail(src + i, Onto ? nullptr : dst + i, n - i);
+  if (pixels.Blend(tail.from, tail.onto, out)) {
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(tail.blended), out);
+    std::copy_n(tail.blended, n - i, dst + i);
+  }
 }
 
 // OverRunSse2 onto `under`, a block of kFlagBlock pixels per step: what the block held is read
-// as it is written, and its flag set when any pixel changed. Returns the pixels done, whole
-// blocks only.
+// as it is written, and its flag set when any pixel changed.
 template <bool WhiteRgb>
-int OntoFlaggingRunSse2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color,
-                        std::uint32_t under, int n, std::uint8_t *flags) {
+void OntoFlaggingRunSse2(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color,
+                         std::uint32_t under, int n, std::uint8_t *flags) {
   const OverSse2Pixels<true, WhiteRgb, true> pixels(color, under);
   int i = 0;
+  __m128i out;
   for (; i + kFlagBlock <= n; i += kFlagBlock) {
     __m128i difference = _mm_setzero_si128();
     for (int k = 0; k < kFlagBlock; k += 4) {
-      __m128i out;
       pixels.Blend(src + i + k, nullptr, out);
       auto *at = reinterpret_cast<__m128i *>(dst + i + k);
       difference = _mm_or_si128(difference, _mm_xor_si128(out, _mm_loadu_si128(at)));
@@ -256,32 +254,43 @@ int OntoFlaggingRunSse2(std::uint32_t *dst, const std::uint32_t *src, std::uint3
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(difference, _mm_setzero_si128())) != 0xFFFF)
       flags[i / kFlagBlock] = 1;
   }
-  return i;
+  if (i == n)
+    return;
+  PaddedTail<kFlagBlock> tail(src + i, nullptr, n - i);
+  for (int k = 0; k < kFlagBlock; k += 4) {
+    pixels.Blend(tail.from + k, nullptr, out);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(tail.blended + k), out);
+  }
+  if (!std::equal(tail.blended, tail.blended + (n - i), dst + i))
+    flags[i / kFlagBlock] = 1;
+  std::copy_n(tail.blended, n - i, dst + i);
 }
 
 void BlendOverSse2(std::uint32_t *dst, const std::uint32_t *src, int n) {
-  const int done = OverRunSse2<false, false, false>(dst, src, 0, 0, n);
-  OverTailPortable<false, false, false>(dst, src, 0, 0, nullptr, done, n);
+  OverRunSse2<false, false, false>(dst, src, 0, 0, n);
 }
 
 void ModulateOverSse2(std::uint32_t *dst, const std::uint32_t *tex, std::uint32_t color, int n) {
-  const int done = WhiteRgbOf(color) ? OverRunSse2<true, true, false>(dst, tex, color, 0, n)
-                                     : OverRunSse2<true, false, false>(dst, tex, color, 0, n);
-  OverTailPortable<true, false, false>(dst, tex, color, 0, nullptr, done, n);
+  if (WhiteRgbOf(color))
+    OverRunSse2<true, true, false>(dst, tex, color, 0, n);
+  else
+    OverRunSse2<true, false, false>(dst, tex, color, 0, n);
 }
 
 void ModulateOntoSse2(std::uint32_t *out, const std::uint32_t *tex, std::uint32_t color,
                       std::uint32_t under, int n) {
-  const int done = WhiteRgbOf(color) ? OverRunSse2<true, true, true>(out, tex, color, under, n)
-                                     : OverRunSse2<true, false, true>(out, tex, color, under, n);
-  OverTailPortable<true, true, false>(out, tex, color, under, nullptr, done, n);
+  if (WhiteRgbOf(color))
+    OverRunSse2<true, true, true>(out, tex, color, under, n);
+  else
+    OverRunSse2<true, false, true>(out, tex, color, under, n);
 }
 
 void ModulateOntoFlaggingSse2(std::uint32_t *out, const std::uint32_t *tex, std::uint32_t color,
                               std::uint32_t under, int n, std::uint8_t *flags) {
-  const int done = WhiteRgbOf(color) ? OntoFlaggingRunSse2<true>(out, tex, color, under, n, flags)
-                                     : OntoFlaggingRunSse2<false>(out, tex, color, under, n, flags);
-  OverTailPortable<true, true, true>(out, tex, color, under, flags, done, n);
+  if (WhiteRgbOf(color))
+    OntoFlaggingRunSse2<true>(out, tex, color, under, n, flags);
+  else
+    OntoFlaggingRunSse2<false>(out, tex, color, under, n, flags);
 }
 
 void FillSse2(std::uint32_t *dst, std::uint32_t value, int n) {
@@ -387,19 +396,6 @@ public:
 
 private:
   __m256i held_, alphaMask_, c_, colorAlpha_, a_, inverse_, heldUnder_;
-};
-
-// The last `rest` pixels of a run (fewer than the `Count` a step takes) go through the same
-// vector steps from a copy padded with transparent texels, which leave nothing to write.
-template <int Count> struct PaddedTail {
-  PaddedTail(const std::uint32_t *src, const std::uint32_t *dst, int rest) {
-    std::copy_n(src, rest, from);
-    if (dst)
-      std::copy_n(dst, rest, onto);
-  }
-  std::uint32_t from[Count] = {};
-  std::uint32_t onto[Count] = {};
-  std::uint32_t blended[Count];
 };
 
 // The whole run, eight pixels per step.
