@@ -162,14 +162,19 @@ TEST_F(SaverRunTest, ShowsFirefliesOverTheNightFullScreen) {
   support::Process saver = StartSaver();
   const support::Window form = WaitForFireflies(saver);
   ASSERT_NE(form, 0u);
-  // Still so once the fireflies have flown a while.
+  // Still so once the fireflies have flown a while. They blink, and a proverb of few kana has few
+  // of them, so one shot can catch too little glow: it is taken again until it shows them.
   ASSERT_TRUE(support::WaitForNewPictures(form, 30));
-  const QImage shot = support::Screenshot(form);
+  QImage shot;
+  const bool shown = support::WaitUntil([&] {
+    shot = support::Screenshot(form);
+    return ShowsFireflies(Count(shot));
+  });
   const fs::path picture = fs::path(e2e::OutputFolder()) / "saver_running.png";
   shot.save(QString::fromStdString(picture.string()));
   const PictureCounts counts = Count(shot);
-  EXPECT_TRUE(ShowsFireflies(counts)) << "red " << counts.red << ", glow " << counts.glow
-                                      << ", night " << counts.night << "; see " << picture;
+  EXPECT_TRUE(shown) << "red " << counts.red << ", glow " << counts.glow << ", night "
+                     << counts.night << "; see " << picture;
   EXPECT_EQ(ReadFile(Log()), "");
 }
 
