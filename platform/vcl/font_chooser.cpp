@@ -115,9 +115,11 @@ TFont FontChooser::Chosen() const {
   TFont font = font_;
   if (HasChoice(faces_))
     font.SetName(win32::Utf8ToCp932(faces_->currentItem()->text().toStdString()));
-  font.SetCharset(SHIFTJIS_CHARSET);
-  if (!QFontDatabase::writingSystems(ToQFont(font).family()).contains(QFontDatabase::Japanese))
-    font.SetCharset(ANSI_CHARSET);
+  // The face's own character set, asked of the face as named: with the Japanese set a face
+  // without Japanese would be replaced as a whole, and the choice would no longer be this face.
+  font.SetCharset(ANSI_CHARSET);
+  if (QFontDatabase::writingSystems(ToQFont(font).family()).contains(QFontDatabase::Japanese))
+    font.SetCharset(SHIFTJIS_CHARSET);
   if (HasChoice(sizes_))
     font.SetSize(kPointSizes[sizes_->currentRow()]);
   TFontStyles style = kStyles[std::max(0, styles_->currentRow())];

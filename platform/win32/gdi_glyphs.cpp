@@ -57,23 +57,45 @@ private:
   std::map<std::pair<std::string, int>, FT_Face> faces_;
 };
 
-// What a logical font resolved to; shared by the font handle and every context it is selected in.
-struct FontData {
-  FontData() = default;
-  FontData(const FontData &) = delete;
-  FontData &operator=(const FontData &) = delete;
-  ~FontData() {
+// A face at one font's size, with what FreeType adds because the face lacks the asked style.
+struct SizedFace {
+  SizedFace() = default;
+  SizedFace(const SizedFace &) = delete;
+  SizedFace &operator=(const SizedFace &) = delete;
+  ~SizedFace() {
     if (size != nullptr)
       FT_Done_Size(size);
   }
 
-  LOGFONTA logFont;
-  FT_Face face = nullptr; // null when no usable face was found
+  FT_Face face = nullptr; // null when the face could not be used
   FT_Size size = nullptr;
-  int emPixels = 0;
   bool syntheticBold = false;
   bool syntheticItalic = false;
-  FT_Pos boldStrength = 0; // 26.6, whole pixels, added to every advance
+};
+
+// The fonts fontconfig offers for a logical font, best first.
+struct Candidates {
+  Candidates() = default;
+  Candidates(const Candidates &) = delete;
+  Candidates &operator=(const Candidates &) = delete;
+  ~Candidates() {
+    if (fonts != nullptr)
+      FcFontSetDestroy(fonts);
+  }
+
+  FcFontSet *fonts = nullptr;
+};
+
+// What a logical font resolved to; shared by the font handle and every context it is selected in.
+struct FontData {
+  LOGFONTA logFont;
+  SizedFace primary; // its face is null when no usable face was found
+  int emPixels = 0;
+  FT_Pos boldStrength = 0; // 26.6, whole pixels, added to every advance of a synthetic bold face
+  Candidates candidates;
+  // Faces that draw the characters the primary face lacks, found as they are first asked for.
+  std::map<FT_ULong, const SizedFace *> fallbackByCharacter;
+  std::map<std::pair<std::string, int>, std::unique_ptr<SizedFace>> fallbackFaces;
 };
 
 bool IsBold(const LOGFONTA &logFont) { return logFont.lfWeight >= 600; }
@@ -141,22 +163,136 @@ int EmPixels(FT_Face face, LONG height) {
   return static_cast<int>(std::clamp<std::int64_t>(em, 1, 0xFFFF));
 }
 
-void ResolveFace(FontData &font) {
-  win32::FontFace match = win32::MatchFontFace(font.logFont);
-  if (match.File.empty())
-    return;
+FcPattern *FontPattern(const LOGFONTA &logFont) {
+  FcPattern *pattern = FcPatternCreate();
+  std::string family = LinuxFamily(win32::Cp932ToUtf8(FaceName(logFont)));
+  if (!family.empty())
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
+  if (logFont.lfCharSet == SHIFTJIS_CHARSET)
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8 *>("ja"));
+  FcPatternAddInteger(pattern, FC_WEIGHT, IsBold(logFont) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, logFont.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  return pattern;
+}
+
+FcFontSet *SortedFonts(const LOGFONTA &logFont) {
+  FcPattern *pattern = FontPattern(logFont);
+  FcResult outcome;
+  FcFontSet *fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &outcome);
+  FcPatternDestroy(pattern);
+  return fonts;
+}
+
+bool HoldsJapanese(FcPattern *font) {
+  FcLangSet *languages = nullptr;
+  return FcPatternGetLangSet(font, FC_LANG, 0, &languages) == FcResultMatch &&
+         FcLangSetHasLang(languages, reinterpret_cast<const FcChar8 *>("ja")) !=
+             FcLangDifferentLang;
+}
+
+bool HoldsCharacter(FcPattern *font, FT_ULong codePoint) {
+  FcCharSet *characters = nullptr;
+  return FcPatternGetCharSet(font, FC_CHARSET, 0, &characters) == FcResultMatch &&
+         FcCharSetHasChar(characters, static_cast<FcChar32>(codePoint));
+}
+
+// fontconfig's best font; with character set 128 the best that holds Japanese instead, as GDI's
+// mapper never draws Japanese text in a face without it. Null when nothing is installed.
+FcPattern *DrawingFont(const FcFontSet *fonts, const LOGFONTA &logFont) {
+  if (fonts == nullptr || fonts->nfont == 0)
+    return nullptr;
+  if (logFont.lfCharSet == SHIFTJIS_CHARSET)
+    for (int i = 0; i < fonts->nfont; ++i)
+      if (HoldsJapanese(fonts->fonts[i]))
+        return fonts->fonts[i];
+  return fonts->fonts[0];
+}
+
+win32::FontFace FaceOf(FcPattern *font, const LOGFONTA &logFont) {
+  win32::FontFace result;
+  FcChar8 *text = nullptr;
+  if (FcPatternGetString(font, FC_FILE, 0, &text) == FcResultMatch)
+    result.File = reinterpret_cast<const char *>(text);
+  if (FcPatternGetString(font, FC_FAMILY, 0, &text) == FcResultMatch)
+    result.Family = reinterpret_cast<const char *>(text);
+  FcPatternGetInteger(font, FC_INDEX, 0, &result.Index);
+  // The face's own style decides; fontconfig reports the asked style for faces it would
+  // embolden or slant itself.
+  FT_Face face =
+      result.File.empty() ? nullptr : FaceStore::Instance().Open(result.File, result.Index);
+  FT_Long style = face != nullptr ? face->style_flags : 0;
+  result.SyntheticBold = IsBold(logFont) && (style & FT_STYLE_FLAG_BOLD) == 0;
+  result.SyntheticItalic = logFont.lfItalic != 0 && (style & FT_STYLE_FLAG_ITALIC) == 0;
+  return result;
+}
+
+bool SizeFace(const win32::FontFace &match, int emPixels, SizedFace &sized) {
   FT_Face face = FaceStore::Instance().Open(match.File, match.Index);
-  if (face == nullptr || !FT_IS_SCALABLE(face) || FT_New_Size(face, &font.size) != 0)
+  if (face == nullptr || !FT_IS_SCALABLE(face) || FT_New_Size(face, &sized.size) != 0)
+    return false;
+  FT_Activate_Size(sized.size);
+  if (FT_Set_Pixel_Sizes(face, 0, emPixels) != 0)
+    return false;
+  sized.face = face;
+  sized.syntheticBold = match.SyntheticBold;
+  sized.syntheticItalic = match.SyntheticItalic;
+  return true;
+}
+
+void ResolveFace(FontData &font) {
+  font.candidates.fonts = SortedFonts(font.logFont);
+  FcPattern *best = DrawingFont(font.candidates.fonts, font.logFont);
+  if (best == nullptr)
     return;
-  FT_Activate_Size(font.size);
+  win32::FontFace match = FaceOf(best, font.logFont);
+  FT_Face face = match.File.empty() ? nullptr : FaceStore::Instance().Open(match.File, match.Index);
+  if (face == nullptr || !FT_IS_SCALABLE(face))
+    return;
   font.emPixels = EmPixels(face, font.logFont.lfHeight);
-  if (FT_Set_Pixel_Sizes(face, 0, font.emPixels) != 0)
+  if (!SizeFace(match, font.emPixels, font.primary))
     return;
-  font.face = face;
-  font.syntheticBold = match.SyntheticBold;
-  font.syntheticItalic = match.SyntheticItalic;
-  if (font.syntheticBold)
+  if (IsBold(font.logFont))
     font.boldStrength = std::max(1, (font.emPixels + 12) / 24) * 64;
+}
+
+// The first face fontconfig offers for the font that holds the character, at the font's size and
+// in its style; null when none does.
+const SizedFace *FindFallback(FontData &font, FT_ULong codePoint) {
+  const FcFontSet *fonts = font.candidates.fonts;
+  for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i) {
+    if (!HoldsCharacter(fonts->fonts[i], codePoint))
+      continue;
+    win32::FontFace match = FaceOf(fonts->fonts[i], font.logFont);
+    if (match.File.empty())
+      continue;
+    std::unique_ptr<SizedFace> &sized = font.fallbackFaces[{match.File, match.Index}];
+    if (sized == nullptr) {
+      sized = std::make_unique<SizedFace>();
+      SizeFace(match, font.emPixels, *sized);
+    }
+    if (sized->face != nullptr && FT_Get_Char_Index(sized->face, codePoint) != 0)
+      return sized.get();
+  }
+  return nullptr;
+}
+
+// The face that draws a character, and its glyph there: the font's own face, or for a character
+// it lacks the face fontconfig picks for it (text shown on Windows falls back the same way). The
+// primary face's missing glyph is drawn when no face holds the character.
+const SizedFace &GlyphFace(FontData &font, FT_ULong codePoint, FT_UInt &index) {
+  index = FT_Get_Char_Index(font.primary.face, codePoint);
+  if (index != 0 || codePoint == 0)
+    return font.primary;
+  auto found = font.fallbackByCharacter.find(codePoint);
+  if (found == font.fallbackByCharacter.end())
+    found = font.fallbackByCharacter.emplace(codePoint, FindFallback(font, codePoint)).first;
+  if (found->second == nullptr)
+    return font.primary;
+  index = FT_Get_Char_Index(found->second->face, codePoint);
+  return *found->second;
 }
 
 FT_Matrix ToFreeType(const MAT2 &m) {
@@ -185,21 +321,21 @@ struct Outline {
   FT_Vector advance{0, 0};
 };
 
-bool LoadOutline(FontData &font, UINT character, const MAT2 *transform, Outline &result) {
-  FT_Face face = font.face;
-  if (face == nullptr || FT_Activate_Size(font.size) != 0)
+bool LoadOutline(const SizedFace &sized, FT_UInt index, FT_Pos boldStrength, const MAT2 *transform,
+                 Outline &result) {
+  FT_Face face = sized.face;
+  if (face == nullptr || FT_Activate_Size(sized.size) != 0)
     return false;
-  FT_UInt index = FT_Get_Char_Index(face, CodePoint(character));
   if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0 ||
       face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
     return false;
   result.outline = &face->glyph->outline;
   result.advance = {face->glyph->advance.x, 0};
-  if (font.syntheticBold) {
-    FT_Outline_EmboldenXY(result.outline, font.boldStrength, font.boldStrength);
-    result.advance.x += font.boldStrength;
+  if (sized.syntheticBold) {
+    FT_Outline_EmboldenXY(result.outline, boldStrength, boldStrength);
+    result.advance.x += boldStrength;
   }
-  if (font.syntheticItalic) {
+  if (sized.syntheticItalic) {
     FT_Matrix shear{0x10000, kObliqueShear, 0, 0x10000};
     FT_Outline_Transform(result.outline, &shear);
   }
@@ -324,8 +460,13 @@ DWORD GetGlyphOutlineA(HDC dc, UINT character, UINT format, GLYPHMETRICS *metric
   if (dc == nullptr || dc->font == nullptr || metrics == nullptr ||
       (format != GGO_METRICS && format != GGO_BITMAP && format != GGO_GRAY8_BITMAP))
     return GDI_ERROR;
+  FontData &font = *dc->font;
+  if (font.primary.face == nullptr)
+    return GDI_ERROR;
+  FT_UInt index = 0;
+  const SizedFace &face = GlyphFace(font, CodePoint(character), index);
   Outline glyph;
-  if (!LoadOutline(*dc->font, character, transform, glyph))
+  if (!LoadOutline(face, index, font.boldStrength, transform, glyph))
     return GDI_ERROR;
   PixelBox box = BlackBox(*glyph.outline);
   bool empty = box.width == 0;
@@ -348,10 +489,11 @@ DWORD GetGlyphOutlineA(HDC dc, UINT character, UINT format, GLYPHMETRICS *metric
 }
 
 BOOL GetTextMetricsA(HDC dc, TEXTMETRICA *metrics) {
-  if (dc == nullptr || dc->font == nullptr || dc->font->face == nullptr || metrics == nullptr)
+  if (dc == nullptr || dc->font == nullptr || dc->font->primary.face == nullptr ||
+      metrics == nullptr)
     return FALSE;
   const FontData &font = *dc->font;
-  FT_Face face = font.face;
+  FT_Face face = font.primary.face;
   auto scale = [&](FT_Long units) {
     return ScaleRounded(units, font.emPixels, face->units_per_EM);
   };
@@ -359,7 +501,7 @@ BOOL GetTextMetricsA(HDC dc, TEXTMETRICA *metrics) {
   auto *os2 = static_cast<TT_OS2 *>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   // Synthetic bold grows every glyph upward and rightward by its strength; the cell grows with
   // it, so the ink of a glyph that reaches the ascent (a dakuten, a tall kanji) stays inside.
-  LONG boldExtra = static_cast<LONG>(font.boldStrength >> 6);
+  LONG boldExtra = font.primary.syntheticBold ? static_cast<LONG>(font.boldStrength >> 6) : 0;
   *metrics = TEXTMETRICA{};
   metrics->tmAscent = scale(vertical.ascent) + boldExtra;
   metrics->tmDescent = scale(vertical.descent);
@@ -418,38 +560,10 @@ std::vector<FaceStandIn> JapaneseFaceStandIns() {
 }
 
 FontFace MatchFontFace(const LOGFONTA &logFont) {
-  FontFace result;
-  FcPattern *pattern = FcPatternCreate();
-  std::string family = LinuxFamily(Cp932ToUtf8(FaceName(logFont)));
-  if (!family.empty())
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
-  if (logFont.lfCharSet == SHIFTJIS_CHARSET)
-    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8 *>("ja"));
-  FcPatternAddInteger(pattern, FC_WEIGHT, IsBold(logFont) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, logFont.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult outcome;
-  FcPattern *match = FcFontMatch(nullptr, pattern, &outcome);
-  FcPatternDestroy(pattern);
-  if (match == nullptr)
-    return result;
-  FcChar8 *text = nullptr;
-  if (FcPatternGetString(match, FC_FILE, 0, &text) == FcResultMatch)
-    result.File = reinterpret_cast<const char *>(text);
-  if (FcPatternGetString(match, FC_FAMILY, 0, &text) == FcResultMatch)
-    result.Family = reinterpret_cast<const char *>(text);
-  FcPatternGetInteger(match, FC_INDEX, 0, &result.Index);
-  FcPatternDestroy(match);
-  // The face's own style decides; fontconfig's match reports the asked style for faces it would
-  // embolden or slant itself.
-  FT_Face face =
-      result.File.empty() ? nullptr : FaceStore::Instance().Open(result.File, result.Index);
-  FT_Long style = face != nullptr ? face->style_flags : 0;
-  result.SyntheticBold = IsBold(logFont) && (style & FT_STYLE_FLAG_BOLD) == 0;
-  result.SyntheticItalic = logFont.lfItalic != 0 && (style & FT_STYLE_FLAG_ITALIC) == 0;
-  return result;
+  Candidates candidates;
+  candidates.fonts = SortedFonts(logFont);
+  FcPattern *font = DrawingFont(candidates.fonts, logFont);
+  return font != nullptr ? FaceOf(font, logFont) : FontFace{};
 }
 
 } // namespace win32

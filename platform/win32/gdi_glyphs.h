@@ -1,6 +1,8 @@
 // The glyph side of GDI: memory device contexts with a selected font, glyph outlines in grey
 // levels, text metrics and text extents. Fonts are fontconfig faces rendered with FreeType at
-// 96 pixels per inch; the usual Japanese Windows faces are found as the IPA fonts.
+// 96 pixels per inch; the usual Japanese Windows faces are found as the IPA fonts. A character
+// the face lacks is drawn from the face fontconfig picks for it, at the same size and style; the
+// line's metrics stay the face's own.
 #pragma once
 
 #include "platform/win32/windows_types.h"
@@ -123,7 +125,8 @@ BOOL GetTextExtentPoint32A(HDC dc, const char *text, int length, SIZE *size);
 namespace win32 {
 
 // The face that a logical font is drawn with: a font file and face index, and what FreeType
-// adds because the face itself lacks the asked style.
+// adds because the face itself lacks the asked style. With character set 128 a face without
+// Japanese gives way to the best face that has it, as GDI's font mapper does.
 struct FontFace {
   std::string File; // empty when nothing matched
   int Index = 0;

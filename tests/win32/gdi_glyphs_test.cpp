@@ -5,16 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace {
 
-LOGFONTA LogFont(const char *utf8Face, LONG height, bool bold = false, bool italic = false) {
+LOGFONTA LogFont(const char *utf8Face, LONG height, bool bold = false, bool italic = false,
+                 BYTE charSet = SHIFTJIS_CHARSET) {
   LOGFONTA logFont;
   logFont.lfHeight = height;
   logFont.lfWeight = bold ? FW_BOLD : FW_NORMAL;
   logFont.lfItalic = italic;
-  logFont.lfCharSet = SHIFTJIS_CHARSET;
+  logFont.lfCharSet = charSet;
   std::string face = win32::Utf8ToCp932(utf8Face);
   std::memcpy(logFont.lfFaceName, face.data(), face.size());
   return logFont;
@@ -39,6 +41,20 @@ public:
     DeleteObject(font_);
   }
   HDC dc() const { return dc_; }
+
+  // The grey-level picture of a glyph with its box and origin, as one comparable record.
+  std::vector<unsigned char> Picture(UINT code, GLYPHMETRICS &metrics) const {
+    MAT2 identity = Identity();
+    DWORD size = GetGlyphOutlineA(dc_, code, GGO_GRAY8_BITMAP, &metrics, 0, nullptr, &identity);
+    if (size == GDI_ERROR || size == 0)
+      return {};
+    std::vector<unsigned char> picture(size);
+    GetGlyphOutlineA(dc_, code, GGO_GRAY8_BITMAP, &metrics, size, picture.data(), &identity);
+    for (LONG value : {LONG(metrics.gmBlackBoxX), LONG(metrics.gmBlackBoxY),
+                       metrics.gmptGlyphOrigin.x, metrics.gmptGlyphOrigin.y})
+      picture.push_back(static_cast<unsigned char>(value));
+    return picture;
+  }
 
   GLYPHMETRICS Metrics(UINT code) const {
     GLYPHMETRICS metrics;
@@ -84,6 +100,61 @@ TEST(GdiGlyphs, AnUnknownJapaneseFaceStillDrawsJapanese) {
   EXPECT_GT(
       GetGlyphOutlineA(context.dc(), Code("表"), GGO_GRAY8_BITMAP, &metrics, 0, nullptr, &identity),
       0u);
+}
+
+// The 169 kana of code page 932: hiragana 829F-82F1, katakana 8340-8396 (837F is none).
+std::vector<UINT> Kana() {
+  std::vector<UINT> codes;
+  for (UINT code = 0x829F; code <= 0x82F1; ++code)
+    codes.push_back(code);
+  for (UINT code = 0x8340; code <= 0x8396; ++code)
+    if (code != 0x837F)
+      codes.push_back(code);
+  return codes;
+}
+
+TEST(GdiGlyphs, ALatinFaceDrawsEveryKanaFromAFaceThatHoldsIt) {
+  // As the font chooser leaves a face without Japanese: Western character set.
+  for (bool boldItalic : {false, true}) {
+    for (LONG height : {-32, -48}) {
+      FontContext context(LogFont("DejaVu Serif", height, boldItalic, boldItalic, ANSI_CHARSET));
+      TEXTMETRICA cell;
+      ASSERT_TRUE(GetTextMetricsA(context.dc(), &cell));
+      // DejaVu Serif's own cell (usWinAscent 1901, usWinDescent 483 of 2048 units), not a
+      // Japanese face's.
+      EXPECT_EQ(cell.tmAscent, height == -32 ? 30 : 45);
+      EXPECT_EQ(cell.tmDescent, height == -32 ? 8 : 11);
+      std::set<std::vector<unsigned char>> pictures;
+      for (UINT code : Kana()) {
+        GLYPHMETRICS metrics;
+        std::vector<unsigned char> picture = context.Picture(code, metrics);
+        ASSERT_FALSE(picture.empty()) << std::hex << code;
+        pictures.insert(picture);
+        EXPECT_LE(metrics.gmptGlyphOrigin.y, cell.tmAscent) << std::hex << code;
+        EXPECT_GE(metrics.gmptGlyphOrigin.y - LONG(metrics.gmBlackBoxY), -cell.tmDescent)
+            << std::hex << code;
+        EXPECT_GE(metrics.gmCellIncX, -height) << std::hex << code;
+      }
+      EXPECT_EQ(pictures.size(), 169u) << "bold italic " << boldItalic << ", " << height;
+      const std::string text = win32::Utf8ToCp932("Aあ");
+      SIZE extent;
+      ASSERT_TRUE(GetTextExtentPoint32A(context.dc(), text.data(), int(text.size()), &extent));
+      EXPECT_EQ(extent.cx,
+                context.Metrics('A').gmCellIncX + context.Metrics(Code("あ")).gmCellIncX);
+      EXPECT_EQ(extent.cy, cell.tmHeight);
+    }
+  }
+}
+
+TEST(GdiGlyphs, WithTheJapaneseCharacterSetALatinFaceGivesWayToAJapaneseOne) {
+  EXPECT_EQ(win32::MatchFontFace(LogFont("DejaVu Serif", -32, false, false, ANSI_CHARSET)).Family,
+            "DejaVu Serif");
+  win32::FontFace japanese = win32::MatchFontFace(LogFont("DejaVu Serif", -32));
+  EXPECT_EQ(japanese.Family, "IPAMincho") << "fontconfig's serif face for Japanese";
+  FontContext context(LogFont("DejaVu Serif", -32));
+  TEXTMETRICA cell;
+  ASSERT_TRUE(GetTextMetricsA(context.dc(), &cell));
+  EXPECT_EQ(cell.tmAscent, 28) << "IPA Mincho's cell, the face that draws the whole line";
 }
 
 TEST(GdiGlyphs, GrayBitmapHasAlignedRowsOfLevelsUpTo64) {
