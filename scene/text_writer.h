@@ -1,6 +1,8 @@
 // Measures code page 932 text in a GDI font and draws it, glyph by glyph, into a texture. Glyph
 // pixels come from the writer's glyph cache, white with the coverage as alpha, and replace the
 // texture's pixels: the colour on screen is the vertex colour of the quad that shows the texture.
+// Where a glyph's box overlaps one drawn before it in the same text, each pixel keeps the larger
+// coverage of the two.
 #pragma once
 
 #include "device/texture.h"
@@ -9,6 +11,7 @@
 #include "scene/font_cache.h"
 
 #include <memory>
+#include <vector>
 
 class TPVTextWriter : public TObject {
 public:
@@ -40,8 +43,9 @@ public:
   TPVFontCache *GetCache() { return Cache.get(); }
 
 private:
+  // Drawn holds the boxes of the text's glyphs drawn so far; the glyph adds its own.
   void DrawGlyph(const TPVFontCacheData &Glyph, int gx, int gy, TZQTexture *Texture,
-                 UINT LevelWidth, UINT LevelHeight);
+                 UINT LevelWidth, UINT LevelHeight, std::vector<RECT> &Drawn);
 
   TZQVexel *Vexel; // not owned, and not used for drawing: that goes through the texture
   // Declared before the bitmap so that the bitmap is freed first.

@@ -29,14 +29,13 @@ public:
     Metrics.gmBlackBoxX = Space ? 1 : 3;
     Metrics.gmBlackBoxY = Space ? 1 : 2;
     Metrics.gmptGlyphOrigin = POINT{OriginX, kAscent - 1};
-    Metrics.gmCellIncX = 4;
+    Metrics.gmCellIncX = static_cast<std::int16_t>(Advance);
     Metrics.gmCellIncY = 0;
     if (Space)
       return 0;
     if (Buffer != nullptr) {
-      const unsigned char Row[4] = {16, 32, 64, 0};
-      std::memcpy(Buffer, Row, 4);
-      std::memcpy(static_cast<unsigned char *>(Buffer) + 4, Row, 4);
+      std::memcpy(Buffer, Levels, 4);
+      std::memcpy(static_cast<unsigned char *>(Buffer) + 4, Levels, 4);
     }
     return 8;
   }
@@ -48,9 +47,12 @@ public:
 
   std::vector<UINT> Codes;
   LONG OriginX = 1;
+  LONG Advance = 4;
+  unsigned char Levels[4] = {16, 32, 64, 0}; // the last is the row's padding
 };
 
-constexpr DWORD A64 = 0x40FFFFFF, A128 = 0x80FFFFFF, A255 = 0xFFFFFFFF, S = kSentinel;
+constexpr DWORD A0 = 0x00FFFFFF, A64 = 0x40FFFFFF, A128 = 0x80FFFFFF, A255 = 0xFFFFFFFF,
+                S = kSentinel;
 
 class TextWriterTest : public SceneFixture {
 protected:
@@ -157,6 +159,38 @@ TEST_F(TextWriterTest, GlyphsReplaceOnlyTheirOwnPixels) {
                             }));
 }
 
+TEST_F(TextWriterTest, WhereGlyphBoxesOverlapEachPixelKeepsTheLargerCoverage) {
+  struct Case {
+    const char *Name;
+    unsigned char Levels[3];
+    D3DFORMAT Format;
+    std::vector<DWORD> Row; // the glyphs' rows; outside the boxes the sentinel stays
+  };
+  const DWORD s = ARGBToPixel(kSentinel, D3DFMT_A4R4G4B4);
+  const Case Cases[] = {
+      // Two glyphs 2 pixels apart: the later's empty first column lies on the earlier's ink.
+      {"later empty", {0, 16, 64}, D3DFMT_A8R8G8B8, {S, A0, A64, A255, A64, A255, S, S}},
+      {"later inked", {64, 16, 0}, D3DFMT_A8R8G8B8, {S, A255, A64, A255, A64, A0, S, S}},
+      {"later weaker", {16, 32, 64}, D3DFMT_A8R8G8B8, {S, A64, A128, A255, A128, A255, S, S}},
+      {"other format",
+       {0, 16, 64},
+       D3DFMT_A4R4G4B4,
+       {s, 0x0FFF, 0x4FFF, 0xFFFF, 0x4FFF, 0xFFFF, s, s}},
+  };
+  for (const Case &C : Cases) {
+    std::memcpy(Source.Levels, C.Levels, 3);
+    Source.Advance = 2;
+    TPVTextWriter Fresh(Vexel, D3DFMT_A8R8G8B8, 16);
+    Fresh.GetCache()->SetGlyphSource(&Source);
+    TZQTexture *Texture = SentinelTexture(8, 4, {C.Format});
+    Fresh.DrawText(0, 0, "AB", Texture);
+    std::vector<std::vector<DWORD>> Rows = Level(Texture);
+    EXPECT_EQ(Rows[1], C.Row) << C.Name;
+    EXPECT_EQ(Rows[2], C.Row) << C.Name;
+    EXPECT_EQ(Rows[0], std::vector<DWORD>(8, C.Row[0])) << C.Name;
+  }
+}
+
 TEST_F(TextWriterTest, GlyphsAreCutAtTheEdgesOfTheLevel) {
   TZQTexture *Texture = SentinelTexture(8, 4);
   Source.OriginX = -1;
@@ -241,9 +275,14 @@ protected:
   }
 
   QImage Line(TPVTextWriter &Writer, const AnsiString &Text) {
-    TZQTexture *Texture = MakeTexture(Writer.TextWidth(Text), Writer.TextHeight(Text));
+    return Drawn(Writer, 0, Text, Writer.TextWidth(Text), Writer.TextHeight(Text));
+  }
+
+  // Text drawn with the pen starting at (X, 0) into a clear texture of Width x Height.
+  QImage Drawn(TPVTextWriter &Writer, int X, const AnsiString &Text, int Width, int Height) {
+    TZQTexture *Texture = MakeTexture(Width, Height);
     Texture->Fill(RECT{0, 0, LONG(Texture->TexWidth), LONG(Texture->TexHeight)}, 0x00FFFFFF, false);
-    Writer.DrawText(0, 0, Text, Texture);
+    Writer.DrawText(X, 0, Text, Texture);
     QImage Image(int(Texture->Width), int(Texture->Height), QImage::Format_Grayscale8);
     D3DLOCKED_RECT Locked;
     Texture->LockRect(0, RECT{0, 0, LONG(Texture->Width), LONG(Texture->Height)}, D3DLOCK_READONLY,
@@ -293,6 +332,41 @@ TEST_F(RealFontTextWriterTest, DrawsAProverbLikeTheGoldenPicture) {
                             Line(AnswerWriter, Written), Line(AnswerWriter, Voiced)});
 
   EXPECT_EQ(support::CompareWithGolden("scene/proverb", Picture), "");
+}
+
+TEST_F(RealFontTextWriterTest, ItalicKanaKeepTheMarksTheirNeighboursLeanOver) {
+  // The voiced marks of が, ざ and ぱ lie under the boxes of the kana after them.
+  const AnsiString Text = win32::Utf8ToCp932("がござぱぷ");
+  for (int Height : {-32, -48, -64}) {
+    TPVTextWriter Writer(Vexel, D3DFMT_A8R8G8B8, 16);
+    Writer.SetFont(SaverFont());
+    Writer.GetFont()->SetName(win32::Utf8ToCp932("ＭＳ Ｐゴシック"));
+    Writer.GetFont()->SetHeight(Height);
+    Writer.GetFont()->SetStyle({fsBold, fsItalic});
+    int Width = Writer.TextWidth(Text) - Height / 2, LineHeight = Writer.TextHeight(Text);
+    QImage Whole = Drawn(Writer, 0, Text, Width, LineHeight);
+    // Each kana drawn alone at its own pen position, the pictures laid over each other.
+    QImage Alone(Width, LineHeight, QImage::Format_Grayscale8);
+    Alone.fill(0);
+    int Pen = 0;
+    for (std::size_t i = 0; i < Text.size(); i += 2) {
+      const AnsiString Kana = Text.substr(i, 2);
+      QImage One = Drawn(Writer, Pen, Kana, Width, LineHeight);
+      for (int y = 0; y < LineHeight; ++y)
+        for (int x = 0; x < Width; ++x)
+          Alone.scanLine(y)[x] = std::max(Alone.scanLine(y)[x], One.constScanLine(y)[x]);
+      Pen += Writer.TextWidth(Kana);
+    }
+    auto Inked = [&](const QImage &Image) {
+      int Count = 0;
+      for (int y = 0; y < LineHeight; ++y)
+        Count += int(std::count_if(Image.constScanLine(y), Image.constScanLine(y) + Width,
+                                   [](uchar Alpha) { return Alpha != 0; }));
+      return Count;
+    };
+    EXPECT_EQ(Inked(Whole), Inked(Alone)) << Height;
+    EXPECT_TRUE(Whole == Alone) << Height;
+  }
 }
 
 TEST_F(RealFontTextWriterTest, TextWidthIsTheSumOfTheGlyphAdvances) {
