@@ -1,6 +1,10 @@
 #include "saver/added_proverbs.h"
 
 #include "platform/vcl/string_list.h"
+#include "platform/win32/cp932.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -15,6 +19,30 @@ bool IsValidPair(const WideString &written, const WideString &reading) {
          !IsBlankLine(reading);
 }
 
+bool HoldsNonAscii(const AnsiString &line) {
+  return std::any_of(line.begin(), line.end(),
+                     [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
+}
+
+// A Linux editor writes the file in UTF-8: well-formed, with non-ASCII bytes. Code page 932 text
+// with kana or kanji is never well-formed UTF-8, and ASCII reads the same either way.
+bool IsUtf8File(const std::vector<AnsiString> &lines) {
+  return std::all_of(lines.begin(), lines.end(),
+                     [](const AnsiString &line) { return win32::IsValidUtf8(line); }) &&
+         std::any_of(lines.begin(), lines.end(), HoldsNonAscii);
+}
+
+// A line of a UTF-8 file becomes the code page 932 text it would have been; one holding a
+// character that code page has no form for has no text, and its pair is skipped.
+std::optional<WideString> LineText(const AnsiString &line, bool utf8) {
+  if (!utf8)
+    return AnsiToWide(line);
+  std::optional<AnsiString> cp932 = win32::Utf8ToCp932Exactly(line);
+  if (!cp932)
+    return std::nullopt;
+  return AnsiToWide(*cp932);
+}
+
 } // namespace
 
 void TakeAddedProverbs(std::vector<AnsiString> lines, TSaverState &state) {
@@ -25,16 +53,18 @@ void TakeAddedProverbs(std::vector<AnsiString> lines, TSaverState &state) {
   state.AddedUsedCount = 0;
   if (lines.size() < MinimumLines)
     return;
+  // The whole file, its dropped last line too, decides how it is read.
+  const bool utf8 = IsUtf8File(lines);
   if ((lines.size() - AddedProverbHeaderLines) % 2 != 0)
     lines.pop_back();
 
   for (std::size_t line = AddedProverbHeaderLines; line < lines.size(); line += 2) {
-    WideString written = AnsiToWide(lines[line]);
-    WideString reading = AnsiToWide(lines[line + 1]);
-    if (!IsValidPair(written, reading))
+    std::optional<WideString> written = LineText(lines[line], utf8);
+    std::optional<WideString> reading = LineText(lines[line + 1], utf8);
+    if (!written || !reading || !IsValidPair(*written, *reading))
       continue;
-    state.AddedWritten.push_back(std::move(written));
-    state.AddedReadings.push_back(std::move(reading));
+    state.AddedWritten.push_back(std::move(*written));
+    state.AddedReadings.push_back(std::move(*reading));
   }
   state.AddedCount = static_cast<std::int32_t>(state.AddedWritten.size());
   state.AddedUsed.assign(state.AddedWritten.size(), false);

@@ -36,6 +36,30 @@ void MarkAsked(TSaverState &state, std::int32_t number) {
   }
 }
 
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// A surrogate pair is one "?" in code page 932: its low half adds nothing to a text that holds
+// the high half before it.
+bool EndsSurrogatePair(const WideString &answer, std::size_t unit) {
+  return unit > 0 && IsHighSurrogate(answer[unit - 1]) && IsLowSurrogate(answer[unit]);
+}
+
+std::int32_t AnswerUnitWidth(const WideString &answer, std::size_t unit,
+                             const TTextWidth &textWidth) {
+  return textWidth(WideToAnsi(std::u16string_view(&answer[unit], 1)));
+}
+
+// Whether the whole answer is at most `limit` wide, given the width of the units before `from`;
+// measured on only while it still fits (which only zero widths allow once a line is full).
+bool AnswerFitsOneLine(const WideString &answer, std::size_t from, std::int64_t width,
+                       std::int32_t limit, const TTextWidth &textWidth) {
+  for (std::size_t unit = from; unit < answer.size() && width <= limit; ++unit)
+    if (!EndsSurrogatePair(answer, unit))
+      width += AnswerUnitWidth(answer, unit, textWidth);
+  return width <= limit;
+}
+
 void ClearAddedCycle(TSaverState &state) {
   state.AddedUsed.assign(state.AddedUsed.size(), false);
   state.AddedUsedCount = 0;
@@ -188,19 +212,27 @@ bool AnswerTimeOver(const TSaverState &state, DWORD now) {
 
 std::array<WideString, AnswerLineCount> SplitAnswer(const WideString &answer, std::int32_t limit,
                                                     const TTextWidth &textWidth) {
+  // Widths add up character by character, as the text extent sums the glyphs' advances, so each
+  // unit is measured once, alone, and only as far as the three lines reach: a long added answer
+  // costs what its lines show, not its whole length.
   std::array<WideString, AnswerLineCount> lines;
-  if (textWidth(WideToAnsi(answer)) <= limit) {
-    lines[0] = answer;
-    return lines;
-  }
   std::size_t next = 0;
   WideString buffer;
+  std::int64_t lineWidth = 0;
+  std::int64_t answerWidth = 0; // of the answer so far, as one text
   for (std::size_t unit = 0; unit < answer.size(); ++unit) {
+    const bool endsPair = EndsSurrogatePair(answer, unit);
+    const std::int32_t width =
+        endsPair && !buffer.empty() ? 0 : AnswerUnitWidth(answer, unit, textWidth);
+    answerWidth += endsPair ? 0 : width;
+    lineWidth += width;
     buffer += answer[unit];
-    if (textWidth(WideToAnsi(buffer)) < limit)
+    if (lineWidth < limit)
       continue;
     const bool moreFollows = unit + 1 < answer.size();
     if (next == AnswerLineCount - 1 && moreFollows) {
+      if (AnswerFitsOneLine(answer, unit + 1, answerWidth, limit, textWidth))
+        return {answer};
       // No fourth line: the last line shows that the answer goes on.
       buffer.back() = u'\u2026';
       lines[next] = buffer;
@@ -208,7 +240,10 @@ std::array<WideString, AnswerLineCount> SplitAnswer(const WideString &answer, st
     }
     lines[next++] = buffer;
     buffer.clear();
+    lineWidth = 0;
   }
+  if (answerWidth <= limit)
+    return {answer};
   if (!buffer.empty())
     lines[next] = buffer;
   return lines;

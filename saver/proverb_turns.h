@@ -44,5 +44,6 @@ bool AnswerTimeOver(const TSaverState &state, DWORD now);
 using TTextWidth = std::function<std::int32_t(const AnsiString &)>;
 // Splits an answer into at most three lines, each but the last at least `limit` wide. An answer
 // that would need a fourth line ends its third line with "…" in place of its last character.
+// `textWidth` is given one character at a time: a text's width is the sum of its characters'.
 std::array<WideString, AnswerLineCount> SplitAnswer(const WideString &answer, std::int32_t limit,
                                                     const TTextWidth &textWidth);

@@ -47,7 +47,8 @@ private:
   void DrawGlyph(const TPVFontCacheData &Glyph, int gx, int gy, TZQTexture *Texture,
                  UINT LevelWidth, UINT LevelHeight, std::vector<RECT> &Drawn);
 
-  TZQVexel *Vexel; // not owned, and not used for drawing: that goes through the texture
+  // Not owned, and never read: drawing goes through the texture.
+  [[maybe_unused]] TZQVexel *Vexel;
   // Declared before the bitmap so that the bitmap is freed first.
   std::unique_ptr<TPVFontCache> Cache;
   std::unique_ptr<TBitmap> Bitmap;

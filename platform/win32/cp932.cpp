@@ -20,12 +20,24 @@ public:
   // Converts as much as it can; returns false and leaves `in` at the offending input when the
   // input holds a sequence it cannot convert (or that is cut short).
   bool Convert(const char *&in, size_t &inLeft, std::string &out) {
+    return Run(in, inLeft, [&out](const char *piece, size_t size) { out.append(piece, size); });
+  }
+
+  // Whether the whole input converts; what it converts to is not kept.
+  bool Accepts(std::string_view input) {
+    const char *in = input.data();
+    size_t inLeft = input.size();
+    return Run(in, inLeft, [](const char *, size_t) {});
+  }
+
+private:
+  template <class Sink> bool Run(const char *&in, size_t &inLeft, Sink sink) {
     char buffer[4096];
     while (inLeft > 0) {
       char *outPtr = buffer;
       size_t outLeft = sizeof buffer;
       size_t result = iconv(handle_, const_cast<char **>(&in), &inLeft, &outPtr, &outLeft);
-      out.append(buffer, outPtr - buffer);
+      sink(buffer, static_cast<size_t>(outPtr - buffer));
       if (result == static_cast<size_t>(-1) && errno != E2BIG) {
         iconv(handle_, nullptr, nullptr, nullptr, nullptr);
         return false;
@@ -34,7 +46,6 @@ public:
     return true;
   }
 
-private:
   iconv_t handle_;
 };
 
@@ -45,6 +56,16 @@ Converter &FromCp932() {
 
 Converter &ToCp932() {
   thread_local Converter converter("CP932", "UTF-16LE");
+  return converter;
+}
+
+Converter &Utf8ToUtf16Checked() {
+  thread_local Converter converter("UTF-16LE", "UTF-8");
+  return converter;
+}
+
+Converter &Utf8ToCp932Checked() {
+  thread_local Converter converter("CP932", "UTF-8");
   return converter;
 }
 
@@ -183,6 +204,17 @@ std::string Utf8ToCp932(std::string_view utf8) { return WideToAnsi(Utf8ToUtf16(u
 bool FitsCp932(std::string_view utf8) {
   std::u16string wide = Utf8ToUtf16(utf8);
   return AnsiToWide(WideToAnsi(wide)) == wide;
+}
+
+bool IsValidUtf8(std::string_view bytes) { return Utf8ToUtf16Checked().Accepts(bytes); }
+
+std::optional<std::string> Utf8ToCp932Exactly(std::string_view utf8) {
+  std::string cp932;
+  const char *in = utf8.data();
+  size_t inLeft = utf8.size();
+  if (!Utf8ToCp932Checked().Convert(in, inLeft, cp932))
+    return std::nullopt;
+  return cp932;
 }
 
 } // namespace win32

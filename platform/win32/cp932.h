@@ -4,6 +4,7 @@
 // becomes "?".
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,13 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 
 // True when every character of the UTF-8 text has a code page 932 form.
 bool FitsCp932(std::string_view utf8);
+
+// True when the bytes are well-formed UTF-8 (as MultiByteToWideChar with CP_UTF8 and
+// MB_ERR_INVALID_CHARS takes them): no overlong form, surrogate, cut sequence or stray byte.
+bool IsValidUtf8(std::string_view bytes);
+// The code page 932 form of UTF-8 text, as iconv gives it (its compatibility forms included:
+// "〜" becomes 81 60); nothing when the text is not well-formed or holds a character that code
+// page 932 has no form for, where Utf8ToCp932 would put "?".
+std::optional<std::string> Utf8ToCp932Exactly(std::string_view utf8);
 
 } // namespace win32

@@ -104,6 +104,13 @@ protected:
   std::filesystem::path folder_;
 };
 
+std::string Repeat(const std::string &text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i)
+    repeated += text;
+  return repeated;
+}
+
 std::string HeaderBytes() {
   std::string header;
   for (int line = 0; line < 14; ++line)
@@ -129,6 +136,83 @@ TEST_F(AddedProverbsFile, AFileSavedAsUtf16EndsAtItsFirstZeroByte) {
   TSaverState state;
   ReadAddedProverbs(Write(bytes), state);
   EXPECT_EQ(state.AddedCount, 0);
+}
+
+struct Pair {
+  std::u16string written;
+  std::u16string reading;
+  bool operator==(const Pair &) const = default;
+};
+
+std::vector<Pair> Pairs(const TSaverState &state) {
+  std::vector<Pair> pairs;
+  for (std::size_t i = 0; i < state.AddedWritten.size(); ++i)
+    pairs.push_back({state.AddedWritten[i], state.AddedReadings[i]});
+  return pairs;
+}
+
+// 14 header lines of Japanese text, as the template has them, in the file's own encoding.
+std::string JapaneseHeader(std::string (*encode)(std::string_view)) {
+  std::string header;
+  for (int line = 1; line <= 14; ++line)
+    header += encode("説明の" + std::to_string(line) + "行目\r\n");
+  return header;
+}
+
+std::string AsUtf8(std::string_view utf8) { return std::string(utf8); }
+std::string AsCp932(std::string_view utf8) { return win32::Utf8ToCp932(utf8); }
+
+TEST_F(AddedProverbsFile, ReadsCodePage932OrUtf8AsTheWholeFileIs) {
+  const std::string pairs = "急がば回れ\r\nいそがばまわれ\r\n住めば都\r\nすめばみやこ\r\n";
+  const std::vector<Pair> both = {{u"急がば回れ", u"いそがばまわれ"},
+                                  {u"住めば都", u"すめばみやこ"}};
+  const std::string utf8 = JapaneseHeader(AsUtf8) + pairs;
+  struct Case {
+    const char *name;
+    std::string bytes;
+    std::vector<Pair> pairs;
+  };
+  const std::vector<Case> cases = {
+      {"code page 932 with kana", JapaneseHeader(AsCp932) + AsCp932(pairs), both},
+      {"UTF-8 with kana", utf8, both},
+      {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" + utf8, both},
+      {"pure ASCII",
+       HeaderBytes() + "Time is money.\r\ntimeismoney\r\n",
+       {{u"Time is money.", u"timeismoney"}}},
+      {"half-width katakana alone is code page 932",
+       HeaderBytes() + AsCp932("ｱｲｳ\r\nｱｲｳ\r\n"),
+       {{u"ｱｲｳ", u"ｱｲｳ"}}},
+      // A character that code page 932 has no form for (é, an emoji) drops its pair; one it holds
+      // in a compatibility form (〜) comes back as that form's character (～).
+      {"UTF-8 with characters outside code page 932",
+       JapaneseHeader(AsUtf8) + "café\r\nかふぇ\r\n笑う\r\nわらう😀\r\n" + "波〜\r\nなみ\r\n" +
+           pairs,
+       {{u"波～", u"なみ"}, {u"急がば回れ", u"いそがばまわれ"}, {u"住めば都", u"すめばみやこ"}}},
+      {"UTF-8 reading of 39 kana",
+       HeaderBytes() + "長い\r\n" + Repeat("あ", 39) + "\r\n" + "長すぎ\r\n" + Repeat("あ", 40) +
+           "\r\n",
+       {{u"長い", std::u16string(39, u'あ')}}},
+      // One line in code page 932 makes the file no UTF-8: it is read as code page 932 as
+      // before, the UTF-8 lines as the code page's characters.
+      {"invalid UTF-8 is code page 932",
+       utf8 + AsCp932("猿も木から落ちる\r\nさるもきからおちる\r\n"),
+       {{AnsiToWide("急がば回れ"), AnsiToWide("いそがばまわれ")},
+        {AnsiToWide("住めば都"), AnsiToWide("すめばみやこ")},
+        {u"猿も木から落ちる", u"さるもきからおちる"}}},
+      // The dropped last line counts too.
+      {"a dropped code page 932 line",
+       utf8 + AsCp932("余り"),
+       {{AnsiToWide("急がば回れ"), AnsiToWide("いそがばまわれ")},
+        {AnsiToWide("住めば都"), AnsiToWide("すめばみやこ")}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TSaverState state;
+    ReadAddedProverbs(Write(c.bytes), state);
+    EXPECT_EQ(Pairs(state), c.pairs);
+    EXPECT_EQ(state.AddedCount, static_cast<std::int32_t>(c.pairs.size()));
+    EXPECT_EQ(state.AddedUsed.size(), c.pairs.size());
+  }
 }
 
 TEST_F(AddedProverbsFile, AMissingFileMeansNoAddedProverbs) {

@@ -1,5 +1,7 @@
 #include "saver/proverb_table.h"
+#include "saver/proverb_turns.h"
 #include "saver/saver_form.h"
+#include "tests/saver/answer_split_reference.h"
 #include "tests/saver/saver_fixture.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +87,33 @@ TEST_F(ProverbText, EveryCharacterOfTheBuiltInProverbsKeepsItsInkInsideItsTextur
       EXPECT_TRUE(cut.empty()) << c.face << " style " << int(c.style.ToByte()) << ", height "
                                << writer->GetFont()->Height() << ": "
                                << win32::Cp932ToUtf8(WideToAnsi(cut));
+    }
+  }
+}
+
+// The answer writer's widths add up glyph by glyph, so the split that measures one character at
+// a time gives the lines of the one that measured whole texts, in every face and style.
+TEST_F(ProverbText, TheAnswersSplitIntoTheLinesOfTheWholeTextMeasure) {
+  CreateSaver();
+  TPVTextWriter *writer = Form->AnswerWriter.get();
+  const TTextWidth width = [writer](const AnsiString &text) { return writer->TextWidth(text); };
+  const std::u16string mixed = u"Boys, be ambitious! 少年よ大志を抱け ｼｮｳﾈﾝﾖ";
+  std::vector<std::u16string> answers(Form->BuiltInWritten.begin() + 1, Form->BuiltInWritten.end());
+  answers.push_back(mixed + mixed + mixed);
+  for (const char *face : {"ＭＳ 明朝", "ＭＳ Ｐゴシック", "DejaVu Sans"}) {
+    for (const TFontStyles style : {TFontStyles{fsBold}, TFontStyles{fsItalic}}) {
+      writer->GetFont()->SetName(win32::Utf8ToCp932(face));
+      writer->GetFont()->SetStyle(style);
+      const std::int32_t screenLimit =
+          Form->ScreenW - writer->TextWidth(win32::Utf8ToCp932("ああ"));
+      for (const std::int32_t limit : {screenLimit, 200, 333}) {
+        for (const std::u16string &answer : answers) {
+          SCOPED_TRACE(std::string(face) + " within " + std::to_string(limit) + ": " +
+                       win32::Utf16ToUtf8(answer));
+          ASSERT_EQ(SplitAnswer(answer, limit, width),
+                    SplitAnswerMeasuringWholeTexts(answer, limit, width));
+        }
+      }
     }
   }
 }

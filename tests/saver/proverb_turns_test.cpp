@@ -1,6 +1,7 @@
 #include "saver/proverb_turns.h"
 
 #include "saver/proverb_table.h"
+#include "tests/saver/answer_split_reference.h"
 #include "tests/saver/scripted_random.h"
 
 #include <gtest/gtest.h>
@@ -259,6 +260,86 @@ TEST(Answer, SplitsIntoLinesThatReachTheLimit) {
   for (const Case &c : cases) {
     SCOPED_TRACE(win32::Utf16ToUtf8(c.answer));
     EXPECT_EQ(SplitAnswer(c.answer, 50, width), c.lines);
+  }
+}
+
+// Widths as the platform's text extent gives them, the sum of each character's advance, with
+// advances that differ: a double-byte character 20, "?" 12, "a".."z" 10, a half-width katakana
+// 9, a space 4, a control character 0.
+std::int32_t CharacterWidths(const AnsiString &text) {
+  std::int32_t width = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (IsDBCSLeadByte(byte) && i + 1 < text.size()) {
+      width += 20;
+      ++i;
+    } else {
+      width += byte < 0x20 ? 0 : byte == ' ' ? 4 : byte == '?' ? 12 : byte >= 0xA1 ? 9 : 10;
+    }
+  }
+  return width;
+}
+
+TEST(Answer, SplitGivesTheLinesOfTheWholeTextMeasure) {
+  TSaverState state;
+  FillBuiltInProverbs(state);
+  std::vector<std::u16string> answers(state.BuiltInWritten.begin() + 1, state.BuiltInWritten.end());
+  const std::u16string smiles = u"\U0001F600\U0001F600\U0001F600";
+  answers.insert(answers.end(), {
+                                    u"",
+                                    u"a",
+                                    u"aaaaa\t\t\t",       // a zero-width tail after the limit
+                                    u"aaaaa\tb",          // ... that is not all zero-width
+                                    u"\t\t\t\t",          // nothing but zero widths
+                                    u"ｱｲｳｴｵ ｶｷｸｹｺ",       // half-width katakana and a space
+                                    u"a" + smiles + u"b", // pairs, each one "?"
+                                    smiles + smiles,      // a line may end inside a pair
+                                    std::u16string{0xD800, u'a', 0xDC00, 0xDC00}, // lone halves
+                                    std::u16string(400, u'猿') + u"a",
+                                });
+  for (const std::int32_t limit : {-10, 0, 1, 12, 20, 50, 95, 400, 760}) {
+    for (const std::u16string &answer : answers) {
+      SCOPED_TRACE(win32::Utf16ToUtf8(answer) + " within " + std::to_string(limit));
+      EXPECT_EQ(SplitAnswer(answer, limit, CharacterWidths),
+                saver_test::SplitAnswerMeasuringWholeTexts(answer, limit, CharacterWidths));
+    }
+  }
+}
+
+std::u16string Repeated(const std::u16string &text, std::size_t times) {
+  std::u16string repeated;
+  for (std::size_t i = 0; i < times; ++i)
+    repeated += text;
+  return repeated;
+}
+
+TEST(Answer, SplitMeasuresOnlyWhatItsThreeLinesShow) {
+  struct Case {
+    const char *name;
+    std::u16string answer;
+    std::int32_t limit;
+  };
+  const std::vector<Case> cases = {
+      {"a million letters", std::u16string(1 << 20, u'a'), 50},
+      {"a million kanji on a screen", std::u16string(1 << 20, u'漢'), 760},
+      {"a million smiles", Repeated(u"\U0001F600", 1 << 20), 95},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t measuredBytes = 0;
+    const TTextWidth counting = [&measuredBytes](const AnsiString &text) {
+      measuredBytes += text.size();
+      return CharacterWidths(text);
+    };
+    const auto lines = SplitAnswer(c.answer, c.limit, counting);
+    std::size_t shownBytes = 0;
+    for (const std::u16string &line : lines)
+      shownBytes += WideToAnsi(line).size();
+    EXPECT_LE(measuredBytes, shownBytes);
+    // Past three lines' worth the rest of the answer changes no line, so the old rule, which
+    // converts the whole answer (slow for so many smiles), is given only its start.
+    EXPECT_EQ(lines, saver_test::SplitAnswerMeasuringWholeTexts(c.answer.substr(0, 4096), c.limit,
+                                                                CharacterWidths));
   }
 }
 

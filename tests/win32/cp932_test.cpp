@@ -35,4 +35,31 @@ TEST(Cp932, NeverFails) {
   EXPECT_TRUE(win32::FitsCp932("表示"));
 }
 
+TEST(Cp932, TellsWellFormedUtf8AndConvertsItOnlyWhenEveryCharacterFits) {
+  struct Case {
+    const char *name;
+    std::string bytes;
+    bool wellFormed;
+    std::optional<std::string> cp932;
+  };
+  const Case cases[] = {
+      {"ASCII", "A b", true, "A b"},
+      {"kana and kanji", "ほたる表", true, "\x82\xD9\x82\xBD\x82\xE9\x95\x5C"},
+      {"a compatibility form", "〜", true, "\x81\x60"},
+      {"a character code page 932 lacks", "caf\xC3\xA9", true, std::nullopt},
+      {"outside the BMP", "\xF0\x9F\x98\x80", true, std::nullopt},
+      {"a byte order mark", "\xEF\xBB\xBF", true, std::nullopt},
+      {"code page 932 kana", "\x82\xD9\x82\xBD", false, std::nullopt},
+      {"half-width katakana bytes", "\xB1\xB2", false, std::nullopt},
+      {"overlong", "\xC0\x80", false, std::nullopt},
+      {"a surrogate", "\xED\xA0\x80", false, std::nullopt},
+      {"cut short", "\xE3\x81", false, std::nullopt},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(win32::IsValidUtf8(c.bytes), c.wellFormed);
+    EXPECT_EQ(win32::Utf8ToCp932Exactly(c.bytes), c.cp932);
+  }
+}
+
 } // namespace
