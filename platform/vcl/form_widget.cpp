@@ -95,12 +95,12 @@ std::string TypedBytes(const QKeyEvent &event) {
   return WideToAnsi(printable);
 }
 
-// With SAYLOOM_TRACE_STARTUP set, the moment of the process's first
+// With the variable PLATFORM_VARIABLE_PREFIX TRACE_STARTUP set, the moment of the process's first
 // presented frame goes to standard error as wall-clock microseconds, for measuring the start-up
 // from outside.
 void TraceFirstFrame() {
   static bool traced = false;
-  if (traced || !std::getenv("SAYLOOM_TRACE_STARTUP"))
+  if (traced || !std::getenv(PLATFORM_VARIABLE_PREFIX "TRACE_STARTUP"))
     return;
   traced = true;
   timespec now{};
