@@ -148,6 +148,8 @@ TEST(PresentedPicture, ChangedTilesShowWhatWholeFramesShow) {
     ASSERT_EQ(whole.size(), SaverPresents().size()) << "no picture through the server";
     const std::vector<QImage> flagged = ScreensOf(placement, Sending::kFlaggedTiles);
     const std::vector<QImage> compared = ScreensOf(placement, Sending::kComparedTiles);
+    ASSERT_EQ(flagged.size(), whole.size());
+    ASSERT_EQ(compared.size(), whole.size());
     for (std::size_t i = 0; i < whole.size(); ++i) {
       EXPECT_TRUE(flagged[i] == whole[i]) << "frame " << i << ", flagged";
       EXPECT_TRUE(compared[i] == whole[i]) << "frame " << i << ", compared";
