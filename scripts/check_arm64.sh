@@ -35,7 +35,9 @@ for source in platform/*/*.cpp; do
   fi
 done
 
+# The program's names that CMake gives the platform layer; a compile alone does with any.
 printf '%s\n' "${sources[@]}" |
-  xargs -P 4 -I{} aarch64-linux-gnu-g++ -std=c++20 -O2 -Wall -Wextra -Werror -I. -c {} -o /dev/null
+  xargs -P 4 -I{} aarch64-linux-gnu-g++ -std=c++20 -O2 -Wall -Wextra -Werror -I. \
+    -DPLATFORM_PROGRAM_FOLDER='"Program"' -DPLATFORM_VARIABLE_PREFIX='"PROGRAM_"' -c {} -o /dev/null
 echo "check_arm64: ${#sources[@]} platform sources compile for arm64" \
   "($skipped need Qt, X11, FreeType, fontconfig, SDL or libjpeg and are left out)"

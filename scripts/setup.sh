@@ -13,7 +13,7 @@ PACKAGES=(
   libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont
   libsodium-dev
   libpixman-1-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   g++-aarch64-linux-gnu
   xvfb xauth xdotool x11-utils
   xscreensaver-data

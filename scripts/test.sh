@@ -2,7 +2,8 @@
 # Installs what is missing, then builds and tests with CMake presets (CMakePresets.json):
 #   ci    the programs, tests and benchmarks with warnings as errors, and the whole suite (build/);
 #   fuzz  the fuzz targets (clang), each fuzzed for a bounded time (build-fuzz/);
-#   asan  the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
+#   asan  the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/);
+#   tsan  the music, audio and VBMP3 tests under ThreadSanitizer (build-tsan/).
 # `--preset NAME` chooses (repeatable; by default ci and fuzz); other arguments go to every ctest
 # run (for instance: scripts/test.sh -L saver).
 set -euo pipefail

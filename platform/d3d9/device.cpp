@@ -33,6 +33,23 @@ RECT Intersect(RECT a, RECT b) {
   return r;
 }
 
+// What Direct3D 9 refuses of any draw before it looks at a vertex: more primitives than the caps
+// allow, which also keeps every vertex count far from overflowing, and a stride beyond theirs.
+bool Drawable(UINT primitiveCount, UINT stride) {
+  return primitiveCount <= kMaxPrimitiveCount && stride <= kMaxStreamStride;
+}
+
+// The vertices (or indices) that `primitiveCount` primitives of `type` take.
+UINT VerticesOf(D3DPRIMITIVETYPE type, UINT primitiveCount) {
+  return type == D3DPT_TRIANGLELIST ? primitiveCount * 3 : primitiveCount + 2;
+}
+
+// The whole vertices of `stride` bytes that `buffer` holds from byte `offset` on.
+UINT VerticesIn(const VertexBuffer &buffer, UINT offset, UINT stride) {
+  const std::size_t size = buffer.bytes().size();
+  return size > offset ? UINT((size - offset) / stride) : 0;
+}
+
 // Presented pictures are numbered across all devices, so that a window tells whose changes
 // count from the picture it holds.
 std::uint64_t NextPictureNumber() {
@@ -559,9 +576,9 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint
   if (!inScene_)
     return D3DERR_INVALIDCALL;
   VertexLayout layout = VertexLayoutOf(fvf_, stageStates_[0][D3DTSS_TEXCOORDINDEX] & 0xFFFF);
-  if (!layout.valid || stride < layout.size || !vertices)
+  if (!layout.valid || stride < layout.size || !vertices || !Drawable(primitiveCount, stride))
     return D3DERR_INVALIDCALL;
-  UINT vertexCount = type == D3DPT_TRIANGLELIST ? primitiveCount * 3 : primitiveCount + 2;
+  UINT vertexCount = VerticesOf(type, primitiveCount);
   if (type != D3DPT_TRIANGLELIST && type != D3DPT_TRIANGLESTRIP && type != D3DPT_TRIANGLEFAN)
     return D3DERR_INVALIDCALL;
   if (primitiveCount == 0)
@@ -600,35 +617,35 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
   Trace("DrawPrimitive", type, startVertex, primitiveCount);
-  if (!stream_ || streamStride_ == 0)
+  if (!stream_ || streamStride_ == 0 || !Drawable(primitiveCount, streamStride_))
     return D3DERR_INVALIDCALL;
-  const auto &bytes = stream_->bytes();
-  std::size_t available = bytes.size() > streamOffset_ ? bytes.size() - streamOffset_ : 0;
-  UINT limit = UINT(available / streamStride_);
-  if (startVertex > limit)
+  const UINT limit = VerticesIn(*stream_, streamOffset_, streamStride_);
+  if (std::uint64_t(startVertex) + VerticesOf(type, primitiveCount) > limit)
     return D3DERR_INVALIDCALL;
   return Draw(type, primitiveCount,
-              bytes.data() + streamOffset_ + std::size_t(startVertex) * streamStride_,
+              stream_->bytes().data() + streamOffset_ + std::size_t(startVertex) * streamStride_,
               streamStride_, nullptr, false, 0, limit - startVertex);
 }
 
-HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex, UINT, UINT,
-                                     UINT startIndex, UINT primitiveCount) {
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex,
+                                     UINT minVertexIndex, UINT numVertices, UINT startIndex,
+                                     UINT primitiveCount) {
   Trace("DrawIndexedPrimitive", type, baseVertexIndex, startIndex, primitiveCount);
-  if (!stream_ || streamStride_ == 0 || !indices_)
+  if (!stream_ || streamStride_ == 0 || !indices_ || !Drawable(primitiveCount, streamStride_))
     return D3DERR_INVALIDCALL;
-  bool wide = indices_->format() == D3DFMT_INDEX32;
-  std::size_t indexSize = wide ? 4 : 2;
-  std::size_t indexCount = type == D3DPT_TRIANGLELIST ? std::size_t(primitiveCount) * 3
-                                                      : std::size_t(primitiveCount) + 2;
+  const bool wide = indices_->format() == D3DFMT_INDEX32;
+  const std::uint64_t indexSize = wide ? 4 : 2;
   const auto &indexBytes = indices_->bytes();
-  if ((std::size_t(startIndex) + indexCount) * indexSize > indexBytes.size())
+  if ((std::uint64_t(startIndex) + VerticesOf(type, primitiveCount)) * indexSize >
+      indexBytes.size())
     return D3DERR_INVALIDCALL;
-  const auto &bytes = stream_->bytes();
-  std::size_t available = bytes.size() > streamOffset_ ? bytes.size() - streamOffset_ : 0;
-  return Draw(type, primitiveCount, bytes.data() + streamOffset_, streamStride_,
-              indexBytes.data() + std::size_t(startIndex) * indexSize, wide, baseVertexIndex,
-              UINT(available / streamStride_));
+  // The vertices the call says it uses must lie in the stream; each index is checked as it is read.
+  const UINT limit = VerticesIn(*stream_, streamOffset_, streamStride_);
+  const std::int64_t firstVertex = std::int64_t(baseVertexIndex) + minVertexIndex;
+  if (firstVertex < 0 || firstVertex + numVertices > limit)
+    return D3DERR_INVALIDCALL;
+  return Draw(type, primitiveCount, stream_->bytes().data() + streamOffset_, streamStride_,
+              indexBytes.data() + startIndex * indexSize, wide, baseVertexIndex, limit);
 }
 
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void *vertexData,

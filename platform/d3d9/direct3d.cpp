@@ -118,10 +118,10 @@ void FillCaps(D3DDEVTYPE deviceType, D3DCAPS9 *caps) {
   caps->MaxTextureBlendStages = 1;
   caps->MaxSimultaneousTextures = 1;
   caps->MaxPointSize = 1;
-  caps->MaxPrimitiveCount = 0xFFFFF;
+  caps->MaxPrimitiveCount = kMaxPrimitiveCount;
   caps->MaxVertexIndex = 0xFFFFFF;
   caps->MaxStreams = 1;
-  caps->MaxStreamStride = 255;
+  caps->MaxStreamStride = kMaxStreamStride;
   caps->NumberOfAdaptersInGroup = 1;
   caps->NumSimultaneousRTs = 1;
 }

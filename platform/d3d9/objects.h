@@ -65,6 +65,9 @@ template <class Object> void Hold(Object *&slot, Object *object) {
 // The capabilities the adapter reports for a device type (AdapterSettings decides the variable
 // ones).
 void FillCaps(D3DDEVTYPE deviceType, D3DCAPS9 *caps);
+// Limits of those caps that the draw calls hold their callers to.
+constexpr DWORD kMaxPrimitiveCount = 0xFFFFF;
+constexpr DWORD kMaxStreamStride = 255;
 
 class Direct3D final : public Counted<IDirect3D9> {
 public:
@@ -130,6 +133,9 @@ public:
   std::uint64_t changesSince() const { return changesSince_; }
   // The pixels were shown as picture `picture`: changes count from it.
   void CountChangesFrom(std::uint64_t picture);
+  // A lock of `rect` (null: the whole store) into `locked` can be given: nothing is locked yet
+  // and the rectangle lies inside the store.
+  bool CanLock(const D3DLOCKED_RECT *locked, const RECT *rect) const;
   HRESULT Lock(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags);
   HRESULT Unlock();
 

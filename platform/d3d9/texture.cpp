@@ -141,14 +141,19 @@ void PixelStore::Settle() {
       FillColor(target, {0, LONG(y), LONG(width_), LONG(y + 1)}, clearColor_);
 }
 
-HRESULT PixelStore::Lock(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) {
+bool PixelStore::CanLock(const D3DLOCKED_RECT *locked, const RECT *rect) const {
   if (!locked || locked_ || bytesPerPixel_ == 0)
+    return false;
+  return !rect || (rect->left >= 0 && rect->top >= 0 && rect->left <= rect->right &&
+                   rect->top <= rect->bottom && rect->right <= LONG(width_) &&
+                   rect->bottom <= LONG(height_));
+}
+
+HRESULT PixelStore::Lock(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) {
+  if (!CanLock(locked, rect))
     return D3DERR_INVALIDCALL;
   Settle();
-  RECT area = rect ? *rect : RECT{0, 0, LONG(width_), LONG(height_)};
-  if (area.left < 0 || area.top < 0 || area.left > area.right || area.top > area.bottom ||
-      area.right > LONG(width_) || area.bottom > LONG(height_))
-    return D3DERR_INVALIDCALL;
+  const RECT area = rect ? *rect : RECT{0, 0, LONG(width_), LONG(height_)};
   locked->Pitch = pitch_;
   locked->pBits = bits_.data() + std::size_t(area.top) * pitch_ + area.left * bytesPerPixel_;
   locked_ = true;
@@ -233,9 +238,10 @@ HRESULT DeviceSurface::GetDesc(D3DSURFACE_DESC *desc) {
 
 // Depth buffers are not lockable; back buffers are, as with D3DPRESENTFLAG_LOCKABLE_BACKBUFFER.
 HRESULT DeviceSurface::LockRect(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) {
-  if (depth.empty())
-    device_->BeforeLock(flags);
-  return depth.empty() ? pixels.Lock(locked, rect, flags) : D3DERR_INVALIDCALL;
+  if (!depth.empty() || !pixels.CanLock(locked, rect))
+    return D3DERR_INVALIDCALL;
+  device_->BeforeLock(flags);
+  return pixels.Lock(locked, rect, flags);
 }
 
 HRESULT DeviceSurface::UnlockRect() { return depth.empty() ? pixels.Unlock() : D3DERR_INVALIDCALL; }
@@ -266,6 +272,8 @@ HRESULT TextureLevel::GetDesc(D3DSURFACE_DESC *desc) {
 }
 
 HRESULT TextureLevel::LockRect(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) {
+  if (!pixels.CanLock(locked, rect))
+    return D3DERR_INVALIDCALL;
   texture_->BeforeChange();
   return pixels.Lock(locked, rect, flags);
 }
@@ -323,8 +331,7 @@ HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface9 **surface) {
 HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) {
   if (level >= levels_.size())
     return D3DERR_INVALIDCALL;
-  BeforeChange();
-  return levels_[level]->pixels.Lock(locked, rect, flags);
+  return levels_[level]->LockRect(locked, rect, flags);
 }
 
 HRESULT Texture::UnlockRect(UINT level) {

@@ -11,24 +11,6 @@
 
 namespace {
 
-TShiftState ShiftOf(const QMouseEvent &event) {
-  TShiftState shift = 0;
-  Qt::KeyboardModifiers modifiers = event.modifiers();
-  if (modifiers & Qt::ShiftModifier)
-    shift |= ssShift;
-  if (modifiers & Qt::AltModifier)
-    shift |= ssAlt;
-  if (modifiers & Qt::ControlModifier)
-    shift |= ssCtrl;
-  if (event.buttons() & Qt::LeftButton)
-    shift |= ssLeft;
-  if (event.buttons() & Qt::RightButton)
-    shift |= ssRight;
-  if (event.buttons() & Qt::MiddleButton)
-    shift |= ssMiddle;
-  return shift;
-}
-
 QCursor QtCursor(TCursor cursor) {
   return cursor == crHandPoint ? QCursor(Qt::PointingHandCursor) : QCursor(Qt::ArrowCursor);
 }
@@ -61,8 +43,10 @@ private:
     if (!control_->OnMouseMove)
       return false;
     QPoint at = event.position().toPoint();
-    vcl::Guarded(control_,
-                 [&] { control_->OnMouseMove(control_, ShiftOf(event), at.x(), at.y()); });
+    vcl::Guarded(control_, [&] {
+      control_->OnMouseMove(control_, vcl::ShiftState(event.modifiers(), event.buttons()), at.x(),
+                            at.y());
+    });
     return true;
   }
 

@@ -1,5 +1,5 @@
 // The one message-box function every box of the program goes through. When the environment
-// variable SAYLOOM_MESSAGE_LOG names a file, each box is appended to it as UTF-8 (caption and
+// variable kMessageLogVariable names a file, each box is appended to it as UTF-8 (caption and
 // text) and answered with its default button instead of being shown.
 #pragma once
 
@@ -31,7 +31,8 @@ int MessageBoxA(HWND owner, const char *text, const char *caption, UINT type);
 void ShowMessage(const AnsiString &text);
 
 namespace vcl {
-constexpr const char *kMessageLogVariable = "SAYLOOM_MESSAGE_LOG";
+// The program's own prefix (given by the build) and MESSAGE_LOG.
+constexpr const char *kMessageLogVariable = PLATFORM_VARIABLE_PREFIX "MESSAGE_LOG";
 
 // MessageBoxA for text that is already UTF-8 (what code page 932 cannot hold stays whole).
 int MessageBoxUtf8(const std::string &utf8Caption, const std::string &utf8Text, UINT type);

@@ -67,23 +67,6 @@ WORD VirtualKey(int key) {
   }
 }
 
-TShiftState ShiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
-  TShiftState shift = 0;
-  if (modifiers & Qt::ShiftModifier)
-    shift |= ssShift;
-  if (modifiers & Qt::AltModifier)
-    shift |= ssAlt;
-  if (modifiers & Qt::ControlModifier)
-    shift |= ssCtrl;
-  if (buttons & Qt::LeftButton)
-    shift |= ssLeft;
-  if (buttons & Qt::RightButton)
-    shift |= ssRight;
-  if (buttons & Qt::MiddleButton)
-    shift |= ssMiddle;
-  return shift;
-}
-
 // The character bytes a key types, as the VCL's OnKeyPress sees them: printable characters (in
 // code page 932, one call per byte), Backspace, Tab, Enter, Escape and Ctrl+letter; nothing for
 // Delete, arrows, function keys or modifiers alone.
@@ -112,11 +95,12 @@ std::string TypedBytes(const QKeyEvent &event) {
   return WideToAnsi(printable);
 }
 
-// With SAYLOOM_TRACE_STARTUP set, the moment of the process's first presented frame goes to
-// standard error as wall-clock microseconds, for measuring the start-up from outside.
+// With the variable PLATFORM_VARIABLE_PREFIX TRACE_STARTUP set, the moment of the process's first
+// presented frame goes to standard error as wall-clock microseconds, for measuring the start-up
+// from outside.
 void TraceFirstFrame() {
   static bool traced = false;
-  if (traced || !std::getenv("SAYLOOM_TRACE_STARTUP"))
+  if (traced || !std::getenv(PLATFORM_VARIABLE_PREFIX "TRACE_STARTUP"))
     return;
   traced = true;
   timespec now{};
@@ -126,6 +110,23 @@ void TraceFirstFrame() {
 }
 
 } // namespace
+
+TShiftState ShiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
+  TShiftState shift = 0;
+  if (modifiers & Qt::ShiftModifier)
+    shift |= ssShift;
+  if (modifiers & Qt::AltModifier)
+    shift |= ssAlt;
+  if (modifiers & Qt::ControlModifier)
+    shift |= ssCtrl;
+  if (buttons & Qt::LeftButton)
+    shift |= ssLeft;
+  if (buttons & Qt::RightButton)
+    shift |= ssRight;
+  if (buttons & Qt::MiddleButton)
+    shift |= ssMiddle;
+  return shift;
+}
 
 QColor ToQColor(TColor color) {
   if (color == clBtnFace)

@@ -12,6 +12,9 @@
 
 namespace vcl {
 
+// The VCL's shift state of the keys and mouse buttons held.
+TShiftState ShiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+
 // A form's window: draws what a device presents (scaled to the client area; in full screen the
 // mode's picture keeps its shape, with black bars), and hands input to the form as the VCL does.
 class FormWidget : public QWidget, public win32::WindowSurface {

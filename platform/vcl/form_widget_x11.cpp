@@ -176,8 +176,7 @@ struct ServerScaledPicture::X11State {
   bool TileDiffers(const std::uint8_t *pixels, int pitch, int top, int rows, int column) const {
     constexpr std::size_t kTileBytes = win32::ChangedTiles::kSize * 4;
     const std::size_t at = column * kTileBytes;
-    const std::size_t bytes =
-        std::min(kTileBytes, static_cast<std::size_t>(mode.width()) * 4 - at);
+    const std::size_t bytes = std::min(kTileBytes, static_cast<std::size_t>(mode.width()) * 4 - at);
     for (int y = top; y < top + rows; ++y)
       if (Differ(pixels + static_cast<std::ptrdiff_t>(y) * pitch + at, ImageRow(y) + at, bytes))
         return true;

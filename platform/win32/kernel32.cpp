@@ -32,7 +32,7 @@ std::string DefaultWindowsFolder() {
     base = dataHome;
   else
     base = std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + "/.local/share";
-  std::string folder = WithoutTrailingDelimiters(base) + "/SayloomLumivane/Windows";
+  std::string folder = WithoutTrailingDelimiters(base) + "/" PLATFORM_PROGRAM_FOLDER "/Windows";
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   return folder;

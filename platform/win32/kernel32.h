@@ -10,8 +10,8 @@ constexpr UINT MAX_PATH = 260;
 
 // Copies the Windows folder (code page 932, no trailing delimiter) into `buffer`, NUL-ended.
 // Returns its length, or the size needed (NUL included) when `size` is too small. The folder is
-// $WINDIR when that is an absolute path, else ${XDG_DATA_HOME:-$HOME/.local/share}/SayloomLumivane/
-// Windows.
+// $WINDIR when that is an absolute path, else ${XDG_DATA_HOME:-$HOME/.local/share}/
+// PLATFORM_PROGRAM_FOLDER/Windows (the program's name, given by the build).
 UINT GetWindowsDirectoryA(char *buffer, UINT size);
 
 void Sleep(DWORD milliseconds);

@@ -44,9 +44,8 @@ std::vector<std::uint8_t> EncodeBaselineJpeg(int width, int height, const std::u
   return Encode(width, height, rgbRows, stride, quality, false);
 }
 
-std::vector<std::uint8_t> EncodeProgressiveJpeg(int width, int height,
-                                                const std::uint8_t *rgbRows, std::size_t stride,
-                                                int quality) {
+std::vector<std::uint8_t> EncodeProgressiveJpeg(int width, int height, const std::uint8_t *rgbRows,
+                                                std::size_t stride, int quality) {
   return Encode(width, height, rgbRows, stride, quality, true);
 }
 

@@ -12,9 +12,8 @@ namespace jpeg_writer {
 std::vector<std::uint8_t> EncodeBaselineJpeg(int width, int height, const std::uint8_t *rgbRows,
                                              std::size_t stride, int quality);
 // The same picture in libjpeg's standard progressive scans.
-std::vector<std::uint8_t> EncodeProgressiveJpeg(int width, int height,
-                                                const std::uint8_t *rgbRows, std::size_t stride,
-                                                int quality);
+std::vector<std::uint8_t> EncodeProgressiveJpeg(int width, int height, const std::uint8_t *rgbRows,
+                                                std::size_t stride, int quality);
 
 // Writes the bytes to the file; false when it cannot be written whole.
 bool WriteFile(const std::string &fileName, const std::vector<std::uint8_t> &bytes);

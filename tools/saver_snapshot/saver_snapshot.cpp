@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 
 namespace saver_snapshot {
@@ -75,6 +76,75 @@ QImage BackBuffer(TZQVexel &device) {
   return picture;
 }
 
+// Stands in the device window's place for the window that shows the saver, handing on what
+// the device presents.
+class PresentRecorder final : public win32::WindowSurface {
+public:
+  PresentRecorder(HWND window, const PresentHandler &eachPresent)
+      : window_(window), shown_(win32::FindWindowSurface(window)), eachPresent_(eachPresent) {
+    win32::RegisterWindowSurface(window, this);
+  }
+  ~PresentRecorder() override {
+    if (shown_)
+      win32::RegisterWindowSurface(window_, shown_);
+    else
+      win32::UnregisterWindowSurface(window_);
+  }
+  PresentRecorder(const PresentRecorder &) = delete;
+  PresentRecorder &operator=(const PresentRecorder &) = delete;
+
+  void ShowImage(const std::uint32_t *pixels, int width, int height, int pitch,
+                 const win32::ChangedTiles *changes) override {
+    const QImage picture(reinterpret_cast<const uchar *>(pixels), width, height, pitch,
+                         QImage::Format_RGB32);
+    eachPresent_(picture.copy(), changes ? *changes : win32::ChangedTiles{});
+    if (shown_)
+      shown_->ShowImage(pixels, width, height, pitch, changes);
+  }
+  void EnterFullScreen(int width, int height) override {
+    if (shown_)
+      shown_->EnterFullScreen(width, height);
+  }
+  void LeaveFullScreen() override {
+    if (shown_)
+      shown_->LeaveFullScreen();
+  }
+  SIZE ClientSize() const override { return shown_ ? shown_->ClientSize() : SIZE{0, 0}; }
+
+private:
+  HWND window_;
+  win32::WindowSurface *shown_;
+  const PresentHandler &eachPresent_;
+};
+
+// Runs the saver form `frames` frames, handing the device to `afterFrame` after each, and the
+// pictures it presents to `eachPresent` when given.
+void RunForm(int frames, unsigned seed, const std::function<void(TZQVexel &)> &afterFrame,
+             const PresentHandler *eachPresent) {
+  EmptyWindowsFolder windows;
+  vcl::ApplicationScope scope;
+  SeededRandom random(seed);
+  win32::ManualClock clock{100000};
+  win32::SetTimeHook([&clock] { return clock.Now(); });
+  win32::SetSleepHook([](DWORD) {});
+  TSayloomLumivaneSaverForm *form = nullptr;
+  Application->CreateForm(form);
+  std::optional<PresentRecorder> recorder;
+  if (eachPresent)
+    recorder.emplace(form->Handle(), *eachPresent);
+  for (int frame = 0; frame < frames; ++frame) {
+    clock.Advance(FramePeriodMs);
+    bool done = true;
+    form->ApplicationEvents1Idle(form, done);
+    if (afterFrame)
+      afterFrame(*form->ZQ);
+  }
+  recorder.reset();
+  form->Free();
+  win32::SetSleepHook(nullptr);
+  win32::SetTimeHook(nullptr);
+}
+
 // How much a pixel looks like a firefly's glow or its red character.
 bool IsFireflyPixel(QRgb pixel) {
   const int r = qRed(pixel);
@@ -92,23 +162,12 @@ QImage RunSaver(int frames, unsigned seed) {
 }
 
 void RunSaver(int frames, unsigned seed, const std::function<void(const QImage &)> &eachFrame) {
-  EmptyWindowsFolder windows;
-  vcl::ApplicationScope scope;
-  SeededRandom random(seed);
-  win32::ManualClock clock{100000};
-  win32::SetTimeHook([&clock] { return clock.Now(); });
-  win32::SetSleepHook([](DWORD) {});
-  TSayloomLumivaneSaverForm *form = nullptr;
-  Application->CreateForm(form);
-  for (int frame = 0; frame < frames; ++frame) {
-    clock.Advance(FramePeriodMs);
-    bool done = true;
-    form->ApplicationEvents1Idle(form, done);
-    eachFrame(BackBuffer(*form->ZQ));
-  }
-  form->Free();
-  win32::SetSleepHook(nullptr);
-  win32::SetTimeHook(nullptr);
+  RunForm(
+      frames, seed, [&eachFrame](TZQVexel &device) { eachFrame(BackBuffer(device)); }, nullptr);
+}
+
+void RunSaverPresents(int frames, unsigned seed, const PresentHandler &eachPresent) {
+  RunForm(frames, seed, nullptr, &eachPresent);
 }
 
 QImage Stretched(const QImage &frame, QSize size) {

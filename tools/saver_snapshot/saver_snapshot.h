@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/win32/window_surface.h"
+
 namespace saver_snapshot {
 
 // The saver's 800 x 600 picture after `frames` frames, or a null image when the saver could not
@@ -18,6 +20,12 @@ QImage RunSaver(int frames, unsigned seed);
 // The same run, handing each frame's picture to `eachFrame` as it is drawn (null images when
 // the saver could not start).
 void RunSaver(int frames, unsigned seed, const std::function<void(const QImage &)> &eachFrame);
+
+// The same run, handing each picture the device presents to `eachPresent` with the tiles it
+// flagged as changed since the picture it presented before (the flags live for the call only).
+using PresentHandler =
+    std::function<void(const QImage &picture, const win32::ChangedTiles &changes)>;
+void RunSaverPresents(int frames, unsigned seed, const PresentHandler &eachPresent);
 
 // The picture squeezed or stretched to `size` (the preview form stretches it back).
 QImage Stretched(const QImage &frame, QSize size);
