@@ -75,6 +75,9 @@ bool RanAsOrdinaryUser() {
     close(output[1]);
     if (setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0)
       execve(arguments[0], arguments.data(), environment.data());
+    // Reported in the output: nobody must be able to run the test program where it lies.
+    const std::string reason = std::string("cannot run as nobody: ") + std::strerror(errno) + "\n";
+    [[maybe_unused]] ssize_t written = write(STDERR_FILENO, reason.data(), reason.size());
     _exit(127);
   }
   close(output[1]);
