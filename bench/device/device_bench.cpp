@@ -3,7 +3,10 @@
 #include "device/texture.h"
 #include "device/zq_vexel.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/jpeg.h"
 #include "tests/support/bmp_builder.h"
+#include "tests/support/jpeg_builder.h"
+#include "tests/support/memory_stream.h"
 #include "tests/support/vexel_form.h"
 
 #include <benchmark/benchmark.h>
@@ -34,6 +37,30 @@ void BM_LoadBackgroundPicture(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * 800 * 600);
 }
 BENCHMARK(BM_LoadBackgroundPicture);
+
+// A progressive background picture of (side, scans): libjpeg's own 10 scans, decoded whole, or
+// its last scan (a refinement of every coefficient, the costliest kind) repeated to very many,
+// which the JPEG loader gives up at its scan limit. Compare the two of one size in one run.
+void BM_LoadProgressivePicture(benchmark::State &state) {
+  const int side = static_cast<int>(state.range(0));
+  std::vector<std::uint8_t> jpeg =
+      support::ProgressiveWithScans(side, side, static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    TMemoryStream stream = support::StreamOf(jpeg);
+    TJPEGImage picture;
+    try {
+      picture.LoadFromStream(stream);
+    } catch (const EJPEG &) {
+    }
+    benchmark::DoNotOptimize(picture.Width());
+  }
+}
+BENCHMARK(BM_LoadProgressivePicture)
+    ->Args({4096, 10})
+    ->Args({4096, 100000})
+    ->Args({8192, 10})
+    ->Args({8192, 10000})
+    ->Unit(benchmark::kMillisecond);
 
 // A device component on a form, with the saver's debug options, for the texture benchmarks.
 struct Device {

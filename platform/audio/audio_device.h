@@ -22,7 +22,8 @@ int OpenDeviceCount();
 // Loads an MP3 file (code page 932 path); nullptr when the file cannot be read or decoded.
 Mix_Music *LoadMusic(const char *cp932Path);
 // Reads a MIDI file (code page 932 path), played through the TimGM6mb SoundFont unless
-// SDL_SOUNDFONTS names another; nullptr when it cannot be read.
+// SDL_SOUNDFONTS names another; nullptr when it cannot be read or is larger than any real MIDI
+// file (MaxMidiFileBytes).
 MidiSong *LoadMidi(const char *cp932Path);
 // Frees a song, first taking it off the channel if it is there.
 void FreeMidi(MidiSong *song);

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <fluidsynth.h>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -79,12 +78,13 @@ struct MidiSong {
 };
 
 MidiSong *ReadMidiSong(const char *cp932Path) {
-  std::ifstream file(win32::LinuxFileName(cp932Path), std::ios::binary);
-  if (!file)
+  std::ifstream file(win32::LinuxFileName(cp932Path), std::ios::binary | std::ios::ate);
+  const std::streamoff size = file.tellg();
+  if (!file || size < 0 || size > MaxMidiFileBytes)
     return nullptr;
   auto song = std::make_unique<MidiSong>();
-  song->bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  if (file.bad())
+  song->bytes.resize(static_cast<std::size_t>(size));
+  if (!file.seekg(0) || !file.read(song->bytes.data(), size))
     return nullptr;
   TheSynthesizer();
   return song.release();

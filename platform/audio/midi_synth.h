@@ -9,8 +9,13 @@ namespace audio {
 
 struct MidiSong;
 
-// Reads a MIDI file (code page 932 path) for the synthesizer; nullptr when it cannot be read.
-// The first piece makes the synthesizer, for the device's current output format.
+// No real piece comes near this size. A larger file is refused unread: the synthesizer would
+// hold its events at many times the file's size.
+constexpr long MaxMidiFileBytes = 16L << 20;
+
+// Reads a MIDI file (code page 932 path) for the synthesizer; nullptr when it cannot be read or
+// is larger than MaxMidiFileBytes. The first piece makes the synthesizer, for the device's
+// current output format.
 MidiSong *ReadMidiSong(const char *cp932Path);
 // The song must no longer be rendered.
 void DeleteMidiSong(MidiSong *song);

@@ -27,6 +27,18 @@ constexpr std::size_t kMaxPixels = std::size_t(1) << 28;
 // What libjpeg may allocate for one picture (a progressive one keeps all its coefficients); a
 // picture that needs more is refused rather than given the memory.
 constexpr long kMaxDecoderMemory = 512L << 20;
+// Every scan of a progressive picture is another pass over all its coefficients, and a scan can
+// be a few bytes, so a small file could hold the decoder for minutes. libjpeg's own progression
+// has 10 scans (6 for a grey picture) and encoders that choose theirs stay well below this.
+constexpr int kMaxScans = 64;
+
+// Called by libjpeg as it reads the picture, each new scan among the calls.
+void StopAtScanLimit(j_common_ptr info) {
+  if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans) {
+    info->err->msg_code = 0; // no libjpeg message: refused by this layer
+    info->err->error_exit(info);
+  }
+}
 
 struct Decoded {
   int width = 0;
@@ -34,8 +46,9 @@ struct Decoded {
   std::vector<std::uint8_t> *pixels = nullptr;
 };
 
-// Decodes into `decoded`; returns 0, or libjpeg's message code of the failure (-1 for a size
-// this layer refuses). Only C objects live in this frame, so the jump skips no destructor.
+// Decodes into `decoded`; returns 0, or libjpeg's message code of the failure (-1 for a size or
+// a scan count this layer refuses). Only C objects live in this frame, so the jump skips no
+// destructor.
 int Decode(const std::uint8_t *data, std::size_t size, Decoded &decoded) {
   jpeg_decompress_struct info{};
   ErrorManager errors{};
@@ -49,6 +62,9 @@ int Decode(const std::uint8_t *data, std::size_t size, Decoded &decoded) {
   }
   jpeg_create_decompress(&info);
   info.mem->max_memory_to_use = kMaxDecoderMemory;
+  jpeg_progress_mgr scanLimit{};
+  scanLimit.progress_monitor = StopAtScanLimit;
+  info.progress = &scanLimit;
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
   // Refused before jpeg_start_decompress, which sizes (and for a progressive picture fills) its

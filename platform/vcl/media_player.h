@@ -22,7 +22,8 @@ public:
   void SetFileName(const AnsiString &fileName) { fileName_ = fileName; }
 
   // Opens the device for FileName, closing any file opened before; raises EMCIDeviceError when
-  // there is no audio device or the file is no playable MIDI file.
+  // there is no audio device or the file is no playable MIDI file (or larger than any real one,
+  // 16 MiB).
   void Open();
   // Starts playing where the player stands and returns at once. Raises EMCIDeviceError when the
   // player is not open, as do Stop and SetPosition.

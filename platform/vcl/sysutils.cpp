@@ -211,6 +211,10 @@ int CreatePartial(const std::string &path, std::string &partial) {
 
 void vcl::WriteFileWhole(const AnsiString &fileName, std::string_view bytes, FileAccess access) {
   std::string path = FileSystemPath(fileName);
+  // The new file would take the old one's place whatever its permissions, since only the folder's
+  // count for a rename: a file the user may not write is refused as an open for writing would be.
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+    ThrowCreateError(fileName, errno);
   RemoveAbandonedPartials(path);
   std::string temporary;
   int descriptor = CreatePartial(path, temporary);

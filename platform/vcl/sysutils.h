@@ -61,7 +61,7 @@ enum class FileAccess { Default, OwnerOnly };
 
 // Replaces the file with `bytes` whole or not at all: they go into a new file beside it, which is
 // flushed and then renamed over the old one, so a crash or a full disk leaves the old contents.
-// Raises EFCreateError naming the file.
+// Raises EFCreateError naming the file, also for a file the user may not write, which is kept.
 void WriteFileWhole(const AnsiString &fileName, std::string_view bytes, FileAccess access);
 
 } // namespace vcl

@@ -1,4 +1,5 @@
 #include "tests/saver/music_fixture.h"
+#include "tests/support/peak_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,21 @@ TEST_F(MusicSetUp, AMidiFileThePlayerCannotOpenMeansNoMusicForTheRun) {
   for (int frame = 0; frame < 50; ++frame)
     NextFrame();
   EXPECT_EQ(Form->MediaPlayer1->DeviceID(), 0u) << "not tried again";
+}
+
+// A header and a 300 MB track of zeros, far larger than any real MIDI file: it froze the saver
+// while it was read and then took gigabytes once played. It counts as a file the player cannot
+// open.
+TEST_F(MusicSetUp, AMidiFileLargerThanAnyRealOneMeansNoMusicWithinBoundedMemory) {
+  const std::filesystem::path zeros = MusicFolder() / "zeros.mid";
+  support::WriteMidiFileOfZeros(zeros, 300'000'000);
+  WriteMusicSettings(false, win32::Utf8ToCp932(zeros.string()), "");
+  support::ResetPeakMemory();
+  StartWithMusicSetUp();
+  for (int frame = 0; frame < 50; ++frame)
+    NextFrame();
+  EXPECT_FALSE(Form->MusicOn);
+  EXPECT_LT(support::PeakMemoryKiB(), 400 * 1024);
 }
 
 TEST_F(MusicSetUp, AFileNeitherMidNorMp3StartsAtTheFirstMonitoringAsMp3) {

@@ -2,8 +2,11 @@
 
 #include "platform/vcl/forms.h"
 #include "platform/win32/kernel32.h"
+#include "tests/support/ordinary_user.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -172,6 +175,51 @@ TEST_F(SetteiFormTest, HoldsTheBannerPicture) {
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->Width(), 274);
   EXPECT_EQ(picture->Height(), 35);
+}
+
+// A user file set read-only in the user's own data folder: its write fails as on Windows, with the
+// platform's message for that write shown by the application, and the file stays as it was.
+TEST_F(SetteiFormTest, AFileTheUserMayNotWriteIsKeptAndItsFailedWriteIsShown) {
+  if (support::RanAsOrdinaryUser())
+    return;
+  const auto cannotCreate = [this](const char *name) {
+    return "ファイル \"" + win32::Cp932ToUtf8(DataFile(name)) + "\" を作成できません。" +
+           std::strerror(EACCES);
+  };
+  const struct {
+    const char *file;
+    bool registerPassWord; // else OK
+    std::string message;
+  } cases[] = {
+      {FontFileName, false, cannotCreate(FontFileName)},
+      {SetteiFileName, false, win32::Cp932ToUtf8(DataFile(SetteiFileName)) + " に書き込めません"},
+      {PassWordFileName, true, cannotCreate(PassWordFileName)},
+  };
+  for (const auto &item : cases) {
+    std::filesystem::remove_all(FileSystemPath(dataFolder_));
+    std::filesystem::remove(home_ / "messages.log");
+    WriteSettings("[SeikaiStartTime]\nValue=30\n");
+    WriteFile(PassWordFileName, "kept as it was");
+    WriteAddedWords(16); // else showing would already reset AddWord/Only
+    const std::string before = ReadFile(item.file);
+    std::filesystem::permissions(FileSystemPath(DataFile(item.file)),
+                                 std::filesystem::perms::owner_read |
+                                     std::filesystem::perms::group_read |
+                                     std::filesystem::perms::others_read);
+    TSayloomLumivaneSaverSetteiForm &form = Shown();
+    if (item.registerPassWord) {
+      form.CheckBoxPassWord->SetChecked(true);
+      form.EditPassWord->SetText("abc");
+      form.BtnPassWord->Click();
+    } else {
+      form.BtnOK->Click();
+    }
+    EXPECT_EQ(Messages(), "ルミナーレ\t" + item.message + "\n") << item.file;
+    EXPECT_EQ(ReadFile(item.file), before) << item.file;
+    EXPECT_TRUE(form.Visible()) << item.file << ": the handler stopped at the failure";
+    form_->Free();
+    form_ = nullptr;
+  }
 }
 
 } // namespace

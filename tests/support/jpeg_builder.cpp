@@ -39,4 +39,26 @@ std::vector<std::uint8_t> ProgressiveClaimingSize(int width, int height) {
   return jpeg;
 }
 
+std::vector<std::uint8_t> ProgressiveWithScans(int width, int height, int scans) {
+  std::vector<std::uint8_t> rows = RedBlueRows(width, height);
+  std::vector<std::uint8_t> jpeg =
+      jpeg_writer::EncodeProgressiveJpeg(width, height, rows.data(), std::size_t(width) * 3, 95);
+  // Each scan starts at its SOS marker (FF DA); entropy-coded bytes never hold FF DA, and the
+  // last scan runs up to the EOI marker (FF D9) that ends the file.
+  std::size_t lastScan = 0;
+  int scansMade = 0;
+  for (std::size_t i = 0; i + 1 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) {
+      lastScan = i;
+      ++scansMade;
+    }
+  const std::vector<std::uint8_t> repeated(jpeg.begin() + static_cast<std::ptrdiff_t>(lastScan),
+                                           jpeg.end() - 2);
+  std::vector<std::uint8_t> picture(jpeg.begin(), jpeg.end() - 2);
+  for (; scansMade < scans; ++scansMade)
+    picture.insert(picture.end(), repeated.begin(), repeated.end());
+  picture.insert(picture.end(), {0xFF, 0xD9});
+  return picture;
+}
+
 } // namespace support

@@ -10,5 +10,9 @@ namespace support {
 std::vector<std::uint8_t> RedBluePicture(int width, int height);
 // A progressive JPEG of 16 x 16 pixels whose frame header claims `width` x `height`.
 std::vector<std::uint8_t> ProgressiveClaimingSize(int width, int height);
+// The red and blue picture in libjpeg's standard progression (10 scans) with its last scan, a
+// refinement of every coefficient, repeated until it holds `scans` scans (at least 10). A decoder
+// takes each repetition as one more scan of the whole picture, with a warning only.
+std::vector<std::uint8_t> ProgressiveWithScans(int width, int height, int scans);
 
 } // namespace support

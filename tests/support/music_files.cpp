@@ -1,5 +1,7 @@
 #include "tests/support/music_files.h"
 
+#include "tests/support/files.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -62,6 +64,16 @@ std::string Mp3FileBytes(double seconds) {
   for (int k = 0; k < frames; ++k)
     file += frame;
   return file;
+}
+
+void WriteMidiFileOfZeros(const std::filesystem::path &file, std::uintmax_t bytes) {
+  std::string header = "MThd";
+  Append32(header, 6);
+  header += std::string("\x00\x00\x00\x01\x01\xE0", 6);
+  header += "MTrk";
+  Append32(header, static_cast<std::uint32_t>(bytes - header.size() - 4));
+  WriteFile(file, header);
+  std::filesystem::resize_file(file, bytes);
 }
 
 } // namespace support

@@ -2,6 +2,8 @@
 // frames whose playing time is known to the frame.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace support {
@@ -11,5 +13,8 @@ std::string MidiFileBytes(int noteMilliseconds);
 // An MPEG-1 layer III file (44.1 kHz, stereo, 128 kbit/s) of silent frames lasting at least
 // `seconds`.
 std::string Mp3FileBytes(double seconds);
+// Writes a MIDI file of `bytes` bytes: a valid header, then one track chunk of zeros to the end,
+// left as a hole that takes no room on the disk.
+void WriteMidiFileOfZeros(const std::filesystem::path &file, std::uintmax_t bytes);
 
 } // namespace support

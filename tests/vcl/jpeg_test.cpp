@@ -97,3 +97,26 @@ TEST(TJPEGImage, PictureClaimingAHugeSizeIsRefusedWithinBoundedMemory) {
   }
   EXPECT_EQ(LoadInChild(support::ProgressiveClaimingSize(16, 16)).exitCode, 1);
 }
+
+// Every scan of a progressive picture is another pass over all its coefficients, so a file of
+// very many scans (each a few bytes) froze the start-up for minutes. A real picture has about 10;
+// the decoder stops at the 65th, so the count decides, whatever the picture's size.
+TEST(TJPEGImage, ProgressivePictureOfTooManyScansIsRefused) {
+  struct Case {
+    int scans;
+    bool decodes;
+  };
+  for (Case c : {Case{10, true}, Case{64, true}, Case{65, false}, Case{10000, false}}) {
+    TMemoryStream stream = support::StreamOf(support::ProgressiveWithScans(32, 16, c.scans));
+    TJPEGImage picture;
+    try {
+      picture.LoadFromStream(stream);
+      EXPECT_TRUE(c.decodes) << c.scans << " scans";
+      EXPECT_EQ(picture.Width(), 32) << c.scans << " scans";
+      EXPECT_GT(picture.RGBRow(8)[2 * 3], 200) << "red on the left";
+    } catch (const EJPEG &error) {
+      EXPECT_FALSE(c.decodes) << c.scans << " scans";
+      EXPECT_EQ(win32::Cp932ToUtf8(error.Message).rfind("JPEG エラー #", 0), 0u) << error.Message;
+    }
+  }
+}

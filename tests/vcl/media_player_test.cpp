@@ -69,6 +69,29 @@ TEST_F(MediaPlayer, RefusesFilesItCannotPlayAndCallsOnAClosedPlayer) {
   player.Close();
 }
 
+// No real piece comes near 16 MiB; a larger file (here a header and a track of zeros, a hole on
+// the disk) is refused as one that cannot be opened, before it is read.
+TEST_F(MediaPlayer, RefusesAMidiFileLargerThanAnyRealOne) {
+  constexpr std::uintmax_t Limit = 16 << 20;
+  TMediaPlayer player(nullptr);
+  for (std::uintmax_t size : {Limit, Limit + 1, std::uintmax_t{300'000'000}}) {
+    support::WriteMidiFileOfZeros(Folder / "zeros.mid", size);
+    player.SetFileName(win32::SystemFileName((Folder / "zeros.mid").string()).value());
+    try {
+      player.Open();
+      EXPECT_EQ(size, Limit) << "opened";
+      EXPECT_NE(player.DeviceID(), 0u);
+      player.Close();
+    } catch (const EMCIDeviceError &error) {
+      EXPECT_GT(size, Limit) << "refused";
+      EXPECT_EQ(error.Message,
+                win32::Utf8ToCp932("MIDI ファイルを開けません: ") + player.FileName());
+      EXPECT_EQ(player.DeviceID(), 0u);
+    }
+  }
+  EXPECT_EQ(audio::OpenDeviceCount(), 0);
+}
+
 TEST_F(MediaPlayer, MidiEndsOnItsOwnAndMp3MusicTakesItsChannel) {
   TMediaPlayer player(nullptr);
   player.SetFileName(Write("short.mid", support::MidiFileBytes(100)));

@@ -1,5 +1,6 @@
 #include "platform/vcl/sysutils.h"
 #include "tests/support/files.h"
+#include "tests/support/ordinary_user.h"
 
 #include "platform/win32/file_names.h"
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <set>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -92,6 +94,30 @@ TEST_F(WriteFileWholeTest, KeepsTheNewFileOfAWriteStillUnderWay) {
   vcl::WriteFileWhole(FileName(), "new", vcl::FileAccess::Default);
   close(held);
   EXPECT_EQ(Names(), (std::set<std::string>{"Settei.ini", "Settei.ini.partial-Live01"}));
+}
+
+// As on Windows, a file the user may not write (here read-only in a folder they may write) is not
+// replaced: the write fails before anything is made, and the file stays as it was.
+TEST_F(WriteFileWholeTest, RefusesAFileTheUserMayNotWriteAndKeepsIt) {
+  if (support::RanAsOrdinaryUser())
+    return;
+  Make("Settei.ini");
+  std::filesystem::permissions(folder_ / "Settei.ini", std::filesystem::perms::owner_read |
+                                                           std::filesystem::perms::group_read |
+                                                           std::filesystem::perms::others_read);
+  for (vcl::FileAccess access : {vcl::FileAccess::Default, vcl::FileAccess::OwnerOnly}) {
+    try {
+      vcl::WriteFileWhole(FileName(), "new", access);
+      ADD_FAILURE() << "written";
+    } catch (const EFCreateError &error) {
+      EXPECT_NE(error.Message.find(FileName()), std::string::npos) << error.Message;
+    }
+    EXPECT_EQ(support::ReadFile(folder_ / "Settei.ini"), "old");
+    EXPECT_EQ(Names(), std::set<std::string>{"Settei.ini"});
+    struct stat kept {};
+    ASSERT_EQ(stat((folder_ / "Settei.ini").c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_mode & 07777, 0444u);
+  }
 }
 
 } // namespace

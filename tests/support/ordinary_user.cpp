@@ -1,0 +1,96 @@
+#include "tests/support/ordinary_user.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <grp.h>
+#include <pwd.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace support {
+namespace {
+
+// The folders a test program hands down to the runs it starts (tests/support/files.cpp): nobody
+// may not write in root's, so the new run makes its own.
+bool IsHandedDownFolder(const char *variable) {
+  for (const char *name : {"SAYLOOM_TEST_PROGRAM_FOLDER=", "SAYLOOM_TEST_SHARED_FOLDER="})
+    if (std::strncmp(variable, name, std::strlen(name)) == 0)
+      return true;
+  return false;
+}
+
+std::string CurrentTestName() {
+  const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+  return std::string(test->test_suite_name()) + "." + test->name();
+}
+
+std::string ReadAll(int descriptor) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = read(descriptor, buffer, sizeof buffer)) != 0;) {
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0)
+      break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+} // namespace
+
+bool RanAsOrdinaryUser() {
+  if (geteuid() != 0)
+    return false;
+  const passwd *nobody = getpwnam("nobody");
+  if (nobody == nullptr) {
+    ADD_FAILURE() << "there is no user nobody to run the test as";
+    return true;
+  }
+  const std::string filter = "--gtest_filter=" + CurrentTestName();
+  std::vector<char *> arguments = {const_cast<char *>("/proc/self/exe"),
+                                   const_cast<char *>(filter.c_str()), nullptr};
+  std::vector<char *> environment;
+  for (char **variable = environ; *variable != nullptr; ++variable)
+    if (!IsHandedDownFolder(*variable))
+      environment.push_back(*variable);
+  environment.push_back(nullptr);
+
+  int output[2];
+  if (pipe(output) != 0) {
+    ADD_FAILURE() << "no pipe: " << std::strerror(errno);
+    return true;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(output[1], STDOUT_FILENO);
+    dup2(output[1], STDERR_FILENO);
+    close(output[0]);
+    close(output[1]);
+    if (setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0)
+      execve(arguments[0], arguments.data(), environment.data());
+    // Reported in the output: nobody must be able to run the test program where it lies.
+    const std::string reason = std::string("cannot run as nobody: ") + std::strerror(errno) + "\n";
+    [[maybe_unused]] ssize_t written = write(STDERR_FILENO, reason.data(), reason.size());
+    _exit(127);
+  }
+  close(output[1]);
+  const std::string text = ReadAll(output[0]);
+  close(output[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  // A filter that matched nothing would pass too: the run must say that it passed one test.
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+              text.find("[  PASSED  ] 1 test.") != std::string::npos)
+      << "the run as nobody:\n"
+      << text;
+  return true;
+}
+
+} // namespace support
