@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <string>
@@ -62,8 +63,11 @@ bool RanAsOrdinaryUser() {
       environment.push_back(*variable);
   environment.push_back(nullptr);
 
+  // Opened while still root: nobody need not reach the folder the test program lies in (a
+  // checkout below /root, say); the run starts from the open file, not from its path.
+  const int program = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
   int output[2];
-  if (pipe(output) != 0) {
+  if (program < 0 || pipe(output) != 0) {
     ADD_FAILURE() << "no pipe: " << std::strerror(errno);
     return true;
   }
@@ -74,13 +78,14 @@ bool RanAsOrdinaryUser() {
     close(output[0]);
     close(output[1]);
     if (setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0)
-      execve(arguments[0], arguments.data(), environment.data());
-    // Reported in the output: nobody must be able to run the test program where it lies.
+      fexecve(program, arguments.data(), environment.data());
+    // Reported in the output: nobody must be able to run the test program itself.
     const std::string reason = std::string("cannot run as nobody: ") + std::strerror(errno) + "\n";
     [[maybe_unused]] ssize_t written = write(STDERR_FILENO, reason.data(), reason.size());
     _exit(127);
   }
   close(output[1]);
+  close(program);
   const std::string text = ReadAll(output[0]);
   close(output[0]);
   int status = 0;
