@@ -47,6 +47,7 @@ TForm1::TForm1(TComponent *AOwner) : TForm(AOwner) {
   Name = "Form1";
   SetCaption(win32::Utf8ToCp932("ルミナーレのインストール"));
   SetBorderStyle(bsSingle);
+  SetBorderIcons(biSystemMenu | biMinimize);
   SetColor(clBlue);
   SetBounds(std::max(0, (Screen->Width() - kClientWidth) / 2),
             std::max(0, (Screen->Height() - kClientHeight) / 2), kClientWidth, kClientHeight);

@@ -15,7 +15,7 @@ PACKAGES=(
   libpixman-1-dev
   clang libclang-rt-14-dev clang-format
   g++-aarch64-linux-gnu
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils openbox
   xscreensaver-data
 )
 

@@ -142,6 +142,7 @@ AnsiString ShortenPathText(const AnsiString &path) {
 TSayloomLumivaneSaverSetteiForm::TSayloomLumivaneSaverSetteiForm(TComponent *AOwner)
     : TForm(AOwner) {
   SetBorderStyle(bsDialog);
+  SetBorderIcons(biSystemMenu | biMinimize);
   SetCaption(Text("ルミナーレの設定"));
   SetColor(clBtnFace);
   int left = Screen ? std::max(0, (Screen->Width() - kClientWidth) / 2) : 0;

@@ -1,7 +1,9 @@
 #include "platform/vcl/dialogs.h"
 
 #include "platform/vcl/forms.h"
+#include "platform/vcl/window_frame.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QMessageBox>
 
@@ -81,14 +83,25 @@ QMessageBox::StandardButton StandardButton(int button) {
   }
 }
 
-int ShowBox(const std::string &caption, const std::string &text, UINT type) {
+// A box is a fixed dialog whose caption has only the close button. Its owner (a full-screen form
+// among them) keeps it above itself: the window manager stacks a box with its owner, and without
+// one a newly shown window is on top anyway; it takes the keyboard focus from the owner.
+int ShowBox(HWND owner, const std::string &caption, const std::string &text, UINT type) {
   QMessageBox box(Icon(type), QString::fromStdString(caption),
-                  QString::fromStdString(UnifiedLineBreaks(text)));
+                  QString::fromStdString(UnifiedLineBreaks(text)), QMessageBox::NoButton,
+                  owner ? QWidget::find(static_cast<WId>(owner)) : nullptr);
+  box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   QMessageBox::StandardButton defaultButton = StandardButton(DefaultButton(type));
   std::vector<int> buttons = Buttons(type);
   for (int button : buttons)
     box.addButton(StandardButton(button));
   box.setDefaultButton(defaultButton);
+  box.setWindowModality(Qt::ApplicationModal);
+  vcl::SetWindowFrame(&box, {.sizeable = false, .minimize = false, .maximize = false});
+  box.show();
+  box.raise();
+  box.activateWindow();
   int answer = box.exec();
   for (int button : buttons)
     if (answer == StandardButton(button))
@@ -96,24 +109,42 @@ int ShowBox(const std::string &caption, const std::string &text, UINT type) {
   return buttons.back() == IDCANCEL ? IDCANCEL : DefaultButton(type);
 }
 
-} // namespace
-
-int MessageBoxA(HWND, const char *text, const char *caption, UINT type) {
-  return vcl::MessageBoxUtf8(win32::Cp932ToUtf8(caption ? caption : ""),
-                             win32::Cp932ToUtf8(text ? text : ""), type);
+// On the platform a box that goes sends its owner messages (activation, painting), so a program
+// waiting for its next message goes on at once, here too, also when the box was only logged or
+// its end was handled inside the box's own loop.
+void WakeMessageLoop() {
+  if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+    dispatcher->wakeUp();
 }
 
-int vcl::MessageBoxUtf8(const std::string &utf8Caption, const std::string &utf8Text, UINT type) {
+int Answer(HWND owner, const std::string &caption, const std::string &text, UINT type) {
   const char *logFile = std::getenv(vcl::kMessageLogVariable);
   if (logFile && *logFile) {
-    AppendToLog(logFile, utf8Caption, utf8Text);
+    AppendToLog(logFile, caption, text);
     return DefaultButton(type);
   }
   if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
-    std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     return DefaultButton(type);
   }
-  return ShowBox(utf8Caption, utf8Text, type);
+  return ShowBox(owner, caption, text, type);
+}
+
+int MessageBoxFor(HWND owner, const std::string &caption, const std::string &text, UINT type) {
+  const int answer = Answer(owner, caption, text, type);
+  WakeMessageLoop();
+  return answer;
+}
+
+} // namespace
+
+int MessageBoxA(HWND owner, const char *text, const char *caption, UINT type) {
+  return MessageBoxFor(owner, win32::Cp932ToUtf8(caption ? caption : ""),
+                       win32::Cp932ToUtf8(text ? text : ""), type);
+}
+
+int vcl::MessageBoxUtf8(const std::string &utf8Caption, const std::string &utf8Text, UINT type) {
+  return MessageBoxFor(0, utf8Caption, utf8Text, type);
 }
 
 void ShowMessage(const AnsiString &text) {

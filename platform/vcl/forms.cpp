@@ -5,6 +5,7 @@
 #include "platform/vcl/form_widget.h"
 #include "platform/vcl/qt_font.h"
 #include "platform/vcl/termination_signals.h"
+#include "platform/vcl/window_frame.h"
 #include "platform/win32/file_names.h"
 #include "platform/win32/gdi_glyphs.h"
 #include "platform/win32/kernel32.h"
@@ -74,16 +75,44 @@ void TForm::CreateParams(TCreateParams &Params) {
   Params.Style = borderStyle_ == bsNone ? WS_POPUP : WS_CAPTION;
 }
 
+namespace {
+
+// The frame of a border: only a sizeable one can be dragged to another size (and so maximized);
+// a dialog's caption has only the close button.
+vcl::WindowFrame FrameOf(TBorderStyle style, TBorderIcons icons) {
+  const bool dialog = style == bsDialog;
+  return {.sizeable = style == bsSizeable,
+          .systemMenu = (icons & biSystemMenu) != 0,
+          .minimize = !dialog && (icons & biMinimize) != 0,
+          .maximize = !dialog && (icons & biMaximize) != 0};
+}
+
+Qt::WindowFlags QtFlagsOf(TBorderStyle style, const vcl::WindowFrame &frame) {
+  Qt::WindowFlags flags = style == bsDialog ? Qt::Dialog : Qt::Window;
+  flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (frame.systemMenu)
+    flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (frame.systemMenu && frame.minimize)
+    flags |= Qt::WindowMinimizeButtonHint;
+  if (frame.systemMenu && frame.maximize)
+    flags |= Qt::WindowMaximizeButtonHint;
+  return flags;
+}
+
+} // namespace
+
 void TForm::CreateHandle(const TCreateParams &Params) {
   QWidget *widget = Widget();
+  const vcl::WindowFrame frame = FrameOf(borderStyle_, borderIcons_);
   if (borderStyle_ == bsNone)
     widget->setWindowFlags(widget->windowFlags() | Qt::FramelessWindowHint);
-  else if (borderStyle_ == bsDialog)
-    widget->setWindowFlags(Qt::Dialog);
-  // A single border cannot be dragged to another size (nor maximized).
-  if (borderStyle_ == bsSingle)
+  else
+    widget->setWindowFlags(QtFlagsOf(borderStyle_, frame));
+  if (borderStyle_ != bsNone && !frame.sizeable)
     widget->setFixedSize(widget->size());
   TWinControl::CreateHandle(Params);
+  if (borderStyle_ != bsNone)
+    vcl::SetWindowFrame(widget, frame);
   win32::RegisterWindowSurface(Handle(), static_cast<vcl::FormWidget *>(widget));
 }
 

@@ -12,6 +12,12 @@ class QTranslator;
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
+// The caption's buttons: a set, bit per icon.
+using TBorderIcons = unsigned;
+constexpr TBorderIcons biSystemMenu = 1;
+constexpr TBorderIcons biMinimize = 2;
+constexpr TBorderIcons biMaximize = 4;
+
 using TCloseEvent = std::function<void(TObject *Sender, TCloseAction &Action)>;
 using TIdleEvent = std::function<void(TObject *Sender, bool &Done)>;
 
@@ -24,6 +30,10 @@ public:
   void SetCaption(const AnsiString &caption);
   TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle style);
+  // As in the VCL, a dialog border shows only the system menu's close button of these, and no
+  // button shows without the system menu.
+  TBorderIcons BorderIcons() const { return borderIcons_; }
+  void SetBorderIcons(TBorderIcons icons) { borderIcons_ = icons; }
 
   // Asks OnClose; unless the action is caNone, a main form ends the application (it is not
   // destroyed here), any other form is hidden (caHide) or freed later (caFree).
@@ -57,6 +67,7 @@ protected:
 private:
   AnsiString caption_;
   TBorderStyle borderStyle_ = bsSizeable;
+  TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;
   bool destroyHandled_ = false;
 };
 

@@ -15,4 +15,20 @@ std::string SaverProgram();
 std::string HostWindowProgram();
 std::string OutputFolder();
 
+// The functions and decorations of the Motif hints that a window manager reads.
+namespace motif {
+constexpr unsigned long kResize = 2;
+constexpr unsigned long kMove = 4;
+constexpr unsigned long kMinimize = 8;
+constexpr unsigned long kMaximize = 16;
+constexpr unsigned long kClose = 32;
+
+constexpr unsigned long kBorder = 2;
+constexpr unsigned long kResizeHandles = 4;
+constexpr unsigned long kTitle = 8;
+constexpr unsigned long kMenu = 16;
+constexpr unsigned long kMinimizeButton = 32;
+constexpr unsigned long kMaximizeButton = 64;
+} // namespace motif
+
 } // namespace e2e

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 
 #include "e2e_fixture.h"
 #include "platform/win32/cp932.h"
@@ -16,7 +17,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -74,6 +78,13 @@ protected:
         {program, "/s"}, {.environment = {{"SAYLOOM_MESSAGE_LOG", Log().string()},
                                           {"WINDIR", windows.empty() ? windows_.string() : windows},
                                           {"SDL_AUDIODRIVER", "dummy"}}});
+  }
+
+  // The saver with its message boxes shown, as a user runs it.
+  support::Process StartSaverShowingBoxes() {
+    return support::StartXClient(
+        {e2e::SaverProgram(), "/s"},
+        {.environment = {{"WINDIR", windows_.string()}, {"SDL_AUDIODRIVER", "dummy"}}});
   }
 
   // Waits until the saver covers the screen and shows its fireflies; returns its window.
@@ -319,6 +330,40 @@ protected:
         return true;
     return false;
   }
+  // Two pieces that play, spoilt once the first one is loaded (read whole, after the check of
+  // its header: two reads of one file): the next one the frame loop opens cannot be opened,
+  // which it says in a box (once a second, as long as both stay spoilt).
+  void WriteMusicThatSpoilsOnceItPlays() {
+    WriteMusicSettings("1");
+    for (const char *name : {"a.mid", "b.mid"})
+      support::WriteFile(MusicFolder() / name, support::MidiFileBytes(2000));
+    reads_ = ::inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(::inotify_add_watch(reads_, MusicFolder().c_str(), IN_CLOSE_NOWRITE), 0);
+  }
+  void SpoilTheMusicOnceItPlays() {
+    std::map<std::string, int> readsOf;
+    const bool loaded = support::WaitUntil([&] {
+      alignas(inotify_event) char events[4096];
+      for (ssize_t size; (size = ::read(reads_, events, sizeof events)) > 0;)
+        for (char *at = events; at < events + size;) {
+          const auto *event = reinterpret_cast<const inotify_event *>(at);
+          if (event->len > 0)
+            ++readsOf[event->name];
+          at += sizeof(inotify_event) + event->len;
+        }
+      return std::any_of(readsOf.begin(), readsOf.end(),
+                         [](const auto &reads) { return reads.second >= 2; });
+    });
+    ::close(reads_);
+    ASSERT_TRUE(loaded) << "the saver loaded no piece";
+    for (const char *name : {"a.mid", "b.mid"})
+      support::WriteFile(MusicFolder() / name, "spoilt");
+  }
+  // Long pieces again, so that no box comes for a while.
+  void MendTheMusic() {
+    for (const char *name : {"a.mid", "b.mid"})
+      support::WriteFile(MusicFolder() / name, support::MidiFileBytes(60000));
+  }
   // Types a character until the saver ends (keys do not end it until its music is set up).
   std::optional<int> TypeUntilItEnds(support::Process &saver) {
     std::optional<int> code;
@@ -329,9 +374,110 @@ protected:
     });
     return code;
   }
+
+  // Files of the music folder read and closed, as inotify tells.
+  int reads_ = -1;
 };
 
+// Whether the screen shows three pictures that differ each from the one before, leaving out
+// `spared` (where a box was, and its frame). A saver that waits for an X event shows none, since
+// nothing is sent to it: the deadline is generous for a loaded machine, where it shows them within
+// a second.
+bool ScreenGoesOn(const QRect &spared = {}) {
+  const auto shot = [&spared] {
+    QImage screen = support::Screenshot(support::ScreenRoot());
+    QPainter(&screen).fillRect(spared, Qt::black);
+    return screen;
+  };
+  QImage last = shot();
+  int changes = 0;
+  support::WaitUntil(
+      [&] {
+        QImage now = shot();
+        changes += now != last;
+        last = std::move(now);
+        return changes >= 3;
+      },
+      10s);
+  return changes >= 3;
+}
+
+// Whether a box's client area, as the screen shows it, holds its text: mostly the light face of
+// a dialog, with dark writing on it.
+bool ShowsBoxText(const QImage &area) {
+  int light = 0;
+  int dark = 0;
+  for (int y = 0; y < area.height(); ++y)
+    for (int x = 0; x < area.width(); ++x) {
+      const int grey = qGray(area.pixel(x, y));
+      light += grey > 200;
+      dark += grey < 80;
+    }
+  return light >= area.width() * area.height() / 2 && dark >= 100;
+}
+
+QImage ScreenPart(const QRect &part) {
+  return support::Screenshot(support::ScreenRoot()).copy(part);
+}
+
 } // namespace
+
+TEST_F(SaverMusicTest, ABoxFromTheFrameLoopShowsWholeAboveTheSaverAndItGoesOnAfterReturn) {
+  using namespace e2e::motif;
+  for (const bool managed : {false, true}) {
+    SCOPED_TRACE(managed ? "under openbox" : "without a window manager");
+    std::optional<support::Process> manager;
+    if (managed)
+      manager = support::StartWindowManager();
+    WriteMusicThatSpoilsOnceItPlays();
+    support::Process saver = StartSaverShowingBoxes();
+    ASSERT_NE(WaitForFireflies(saver), 0u);
+    SpoilTheMusicOnceItPlays();
+    support::Window box = 0;
+    ASSERT_TRUE(support::WaitUntil([&] {
+      for (support::Window window : support::VisibleWindowsOf(saver.pid))
+        if (support::IsDialog(window))
+          box = window;
+      return box != 0;
+    })) << "no box came";
+    MendTheMusic();
+    const support::WindowState place = support::PlaceOnScreen(box);
+    const QRect client(place.x, place.y, place.width, place.height);
+    EXPECT_TRUE(support::WaitUntil([&] { return ShowsBoxText(ScreenPart(client)); }))
+        << "the box's client area does not show its text";
+    EXPECT_TRUE(support::WaitUntil([&] { return support::FocusedWindow() == box; }))
+        << "the box has no keyboard focus";
+    // A message box: fixed, with the close button alone.
+    const support::FrameHints hints = support::FrameHintsOf(box);
+    EXPECT_EQ(hints.minWidth, place.width);
+    EXPECT_EQ(hints.maxWidth, place.width);
+    EXPECT_EQ(hints.functions, kMove | kClose);
+    EXPECT_EQ(hints.decorations, kBorder | kTitle | kMenu);
+    support::TypeKeys({"Return"});
+    ASSERT_TRUE(support::WaitUntil([&] { return !support::StateOf(box).mapped; }));
+    EXPECT_TRUE(ScreenGoesOn(client.adjusted(-40, -40, 40, 40)))
+        << "the saver stopped drawing after the box";
+  }
+}
+
+TEST_F(SaverMusicTest, AfterALoggedBoxFromTheFrameLoopTheSaverGoesOn) {
+  for (const bool managed : {false, true}) {
+    SCOPED_TRACE(managed ? "under openbox" : "without a window manager");
+    std::optional<support::Process> manager;
+    if (managed)
+      manager = support::StartWindowManager();
+    fs::remove(Log());
+    WriteMusicThatSpoilsOnceItPlays();
+    support::Process saver = StartSaver();
+    ASSERT_NE(WaitForFireflies(saver), 0u);
+    SpoilTheMusicOnceItPlays();
+    ASSERT_TRUE(support::WaitUntil([&] { return !ReadFile(Log()).empty(); }))
+        << "no box came; the saver " << (support::WaitForExit(saver, 0ms) ? "ended" : "runs");
+    EXPECT_NE(ReadFile(Log()).find("MIDI ファイルを開けません"), std::string::npos)
+        << ReadFile(Log());
+    EXPECT_TRUE(ScreenGoesOn()) << "the saver stopped drawing after the logged box";
+  }
+}
 
 TEST_F(SaverRunTest, WithAnExitPassWordACloseRequestIsRefusedAndThePassWordStillEnds) {
   RegisterExitPassWord("Hotaru7");

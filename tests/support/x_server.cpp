@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
@@ -89,6 +90,25 @@ private:
   ::Display *display_;
 };
 
+// A window's property of 32-bit items, empty when it has none of that type.
+std::vector<unsigned long> Property(Window window, const char *name, Atom type) {
+  const Atom atom = XInternAtom(TestDisplay(), name, False);
+  Atom actualType = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char *data = nullptr;
+  std::vector<unsigned long> items;
+  if (XGetWindowProperty(TestDisplay(), window, atom, 0, 64, False, type, &actualType, &format,
+                         &count, &after, &data) == Success &&
+      data && format == 32)
+    items.assign(reinterpret_cast<unsigned long *>(data),
+                 reinterpret_cast<unsigned long *>(data) + count);
+  if (data)
+    XFree(data);
+  return items;
+}
+
 std::optional<long> WindowPid(Window window) {
   const Atom pidAtom = XInternAtom(TestDisplay(), "_NET_WM_PID", False);
   Atom type = 0;
@@ -163,12 +183,76 @@ std::vector<Window> ChildrenOf(Window window) {
   return result;
 }
 
+Process StartWindowManager() {
+  Process manager = StartXClient({"openbox"});
+  const bool managing = WaitUntil(
+      [] { return !Property(ScreenRoot(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); });
+  if (!managing)
+    throw std::runtime_error("openbox does not manage the screen (is it installed?)");
+  return manager;
+}
+
+// A window manager's frames hold the top-level windows of programs: a window without an owning
+// process is looked into.
 std::vector<Window> VisibleWindowsOf(pid_t pid) {
   std::vector<Window> windows;
-  for (Window window : ChildrenOf(DefaultRootWindow(TestDisplay())))
-    if (WindowPid(window) == pid && StateOf(window).mapped)
-      windows.push_back(window);
+  std::vector<Window> unowned = ChildrenOf(DefaultRootWindow(TestDisplay()));
+  while (!unowned.empty()) {
+    const Window window = unowned.back();
+    unowned.pop_back();
+    const std::optional<long> owner = WindowPid(window);
+    if (owner == pid && StateOf(window).mapped)
+      windows.insert(windows.begin(), window);
+    else if (!owner)
+      for (Window child : ChildrenOf(window))
+        unowned.push_back(child);
+  }
   return windows;
+}
+
+WindowState PlaceOnScreen(Window window) {
+  WindowState state = StateOf(window);
+  ::Window child = 0;
+  XTranslateCoordinates(TestDisplay(), window, ScreenRoot(), 0, 0, &state.x, &state.y, &child);
+  return state;
+}
+
+Window FocusedWindow() {
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(TestDisplay(), &focus, &revert);
+  return focus;
+}
+
+bool IsDialog(Window window) {
+  const std::vector<unsigned long> types = Property(window, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+  const Atom dialog = XInternAtom(TestDisplay(), "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  return std::find(types.begin(), types.end(), dialog) != types.end();
+}
+
+FrameHints FrameHintsOf(Window window) {
+  FrameHints hints;
+  XSizeHints size{};
+  long supplied = 0;
+  if (XGetWMNormalHints(TestDisplay(), window, &size, &supplied)) {
+    if (size.flags & PMinSize) {
+      hints.minWidth = size.min_width;
+      hints.minHeight = size.min_height;
+    }
+    if (size.flags & PMaxSize) {
+      hints.maxWidth = size.max_width;
+      hints.maxHeight = size.max_height;
+    }
+  }
+  const Atom motif = XInternAtom(TestDisplay(), "_MOTIF_WM_HINTS", False);
+  const std::vector<unsigned long> items = Property(window, "_MOTIF_WM_HINTS", motif);
+  constexpr unsigned long kFunctions = 1;
+  constexpr unsigned long kDecorations = 2;
+  if (items.size() >= 3 && (items[0] & kFunctions))
+    hints.functions = items[1];
+  if (items.size() >= 3 && (items[0] & kDecorations))
+    hints.decorations = items[2];
+  return hints;
 }
 
 std::optional<Window> WaitForWindowOf(pid_t pid, std::chrono::milliseconds deadline) {

@@ -37,6 +37,9 @@ std::map<std::string, std::string> XClientEnvironment();
 // Starts a program on the private server: Start() with XClientEnvironment() under the options'
 // own environment.
 Process StartXClient(const std::vector<std::string> &arguments, StartOptions options = {});
+// A window manager (openbox) on the private server, once it manages the screen; it goes with the
+// process. Its frames hold the programs' windows, which the calls below still find.
+Process StartWindowManager();
 
 struct WindowState {
   int x = 0;
@@ -53,8 +56,27 @@ Window ScreenRoot();
 // The size of the server's screen.
 WindowState ScreenSize();
 std::vector<Window> ChildrenOf(Window window);
-// Mapped top-level windows of a process (by the _NET_WM_PID that Qt gives its windows).
+// Mapped top-level windows of a process (by the _NET_WM_PID that Qt gives its windows), also
+// inside a window manager's frames.
 std::vector<Window> VisibleWindowsOf(pid_t pid);
+// Where the window lies on the screen (x and y counted from the screen's top left).
+WindowState PlaceOnScreen(Window window);
+// The window that has the keyboard focus (0 for none).
+Window FocusedWindow();
+// Whether the window says it is a dialog (_NET_WM_WINDOW_TYPE).
+bool IsDialog(Window window);
+
+// What a window asks of a window manager: the size limits of WM_NORMAL_HINTS (0 when unset) and
+// the functions and decorations of _MOTIF_WM_HINTS (nothing when it has none).
+struct FrameHints {
+  int minWidth = 0;
+  int minHeight = 0;
+  int maxWidth = 0;
+  int maxHeight = 0;
+  std::optional<unsigned long> functions;
+  std::optional<unsigned long> decorations;
+};
+FrameHints FrameHintsOf(Window window);
 // The first window the process shows, or nothing by the deadline.
 std::optional<Window> WaitForWindowOf(pid_t pid, std::chrono::milliseconds deadline = kDeadline);
 // What the window shows (RGB32): all of it, or its top left width x height pixels.

@@ -1,0 +1,76 @@
+#include "platform/vcl/window_frame.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include <xcb/xcb.h>
+
+namespace vcl {
+namespace {
+
+// The Motif hints property: flags, functions, decorations, input mode, status.
+constexpr std::uint32_t kHintFunctions = 1;
+constexpr std::uint32_t kHintDecorations = 2;
+
+constexpr std::uint32_t kFunctionResize = 2;
+constexpr std::uint32_t kFunctionMove = 4;
+constexpr std::uint32_t kFunctionMinimize = 8;
+constexpr std::uint32_t kFunctionMaximize = 16;
+constexpr std::uint32_t kFunctionClose = 32;
+
+constexpr std::uint32_t kDecorationBorder = 2;
+constexpr std::uint32_t kDecorationResizeHandles = 4;
+constexpr std::uint32_t kDecorationTitle = 8;
+constexpr std::uint32_t kDecorationMenu = 16;
+constexpr std::uint32_t kDecorationMinimize = 32;
+constexpr std::uint32_t kDecorationMaximize = 64;
+
+std::array<std::uint32_t, 5> MotifHints(const WindowFrame &frame) {
+  std::uint32_t functions = kFunctionMove;
+  std::uint32_t decorations = kDecorationBorder | kDecorationTitle;
+  if (frame.sizeable) {
+    functions |= kFunctionResize;
+    decorations |= kDecorationResizeHandles;
+  }
+  // As on the platform, the caption's buttons come with the system menu.
+  if (frame.systemMenu) {
+    functions |= kFunctionClose;
+    decorations |= kDecorationMenu;
+    if (frame.minimize) {
+      functions |= kFunctionMinimize;
+      decorations |= kDecorationMinimize;
+    }
+    if (frame.maximize) {
+      functions |= kFunctionMaximize;
+      decorations |= kDecorationMaximize;
+    }
+  }
+  return {kHintFunctions | kHintDecorations, functions, decorations, 0, 0};
+}
+
+} // namespace
+
+void SetWindowFrame(QWidget *window, const WindowFrame &frame) {
+  auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  // Qt's own connection, so that the property comes before the window is mapped.
+  xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+  if (!connection)
+    return;
+  const char name[] = "_MOTIF_WM_HINTS";
+  xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+  if (!atom)
+    return;
+  const std::array<std::uint32_t, 5> hints = MotifHints(frame);
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()),
+                      atom->atom, atom->atom, 32, hints.size(), hints.data());
+  std::free(atom);
+  xcb_flush(connection);
+}
+
+} // namespace vcl
