@@ -130,6 +130,11 @@ public:
   std::uint64_t changesSince() const { return changesSince_; }
   // The pixels were shown as picture `picture`: changes count from it.
   void CountChangesFrom(std::uint64_t picture);
+#ifndef NDEBUG
+  // Whether every tile without its flag holds what it held when last shown, rows that wait for
+  // the clear too (a check of debug builds: the flags hold every change since that picture).
+  bool UnflaggedTilesHoldShownPicture() const;
+#endif
   HRESULT Lock(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags);
   HRESULT Unlock();
 
@@ -147,6 +152,9 @@ private:
   std::uint32_t clearColor_ = 0;
   std::vector<std::uint8_t> changedTiles_;
   std::uint64_t changesSince_ = 0;
+#ifndef NDEBUG
+  std::vector<std::uint8_t> shown_;
+#endif
   std::uint64_t version_ = 0;
   bool clearDue_ = false;
   bool locked_ = false;

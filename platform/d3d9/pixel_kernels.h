@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/win32/window_surface.h"
+
 namespace d3d9 {
 
-constexpr int kFlagBlock = 16;
+// The flagging kernels flag blocks of the window's tiles' width.
+constexpr int kFlagBlock = win32::ChangedTiles::kSize;
 
 struct PixelKernels {
   // "portable", "sse2" or "avx2": what D3D9_PIXEL_KERNELS names to force this path.
