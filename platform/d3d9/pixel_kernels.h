@@ -47,4 +47,7 @@ void UseKernels(const PixelKernels &kernels);
 
 inline std::uint32_t Mul255(std::uint32_t a, std::uint32_t b) { return (a * b + 127) / 255; }
 
+// Whether the colour's red, green and blue are white (a blend under it changes only alpha).
+inline bool WhiteRgbOf(std::uint32_t color) { return (color & 0x00FFFFFF) == 0x00FFFFFF; }
+
 } // namespace d3d9
