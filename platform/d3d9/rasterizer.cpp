@@ -122,6 +122,7 @@ private:
   };
   static const SpanWriter kSpanWriters[kSpanPixelKinds][2][2];
 
+  void ChooseSpanPixels(const DrawState &state);
   void TakeClear(std::uint32_t *row, int y, bool onto) const;
   void CopyTexels(const Span &span) const;
   void BlendOver(const Span &span) const;
@@ -252,7 +253,12 @@ Shader::Shader(const DrawState &state, const ScreenVertex *const (&v)[3], const 
   vLimit_ = std::int64_t(texH) << 32;
   combine_ = ChooseCombine(state);
   write_ = ChooseWrite(state);
-  // Texture times one colour, untested: the pixels a kernel makes from texels and that colour.
+  ChooseSpanPixels(state);
+}
+
+// Texture times one colour, untested, is what a kernel makes from texels and that colour; it
+// takes them straight from the texture row where it can.
+void Shader::ChooseSpanPixels(const DrawState &state) {
   const bool plainPixels = combine_ == CombineKind::Modulate && constantColor_ &&
                            !state.alphaTest && !(state.depthTest && state.depth.values);
   const bool over = plainPixels && write_ == WriteKind::Over;
@@ -661,6 +667,13 @@ const std::uint32_t *Shader::DirectTexels(int x, int y, int n) const {
   return state_.texture.texels + (v >> 32) * state_.texture.pitch + first;
 }
 
+// Whether the tiles of a row's pixels [from, to) are all flagged already: flags are only ever
+// set, so there is nothing left to compare.
+bool AllFlagged(const std::uint8_t *flags, int from, int to) {
+  return std::all_of(flags + from / kTile, flags + (to - 1) / kTile + 1,
+                     [](std::uint8_t flag) { return flag != 0; });
+}
+
 // A row still waiting for the target's clear is no longer waiting: a span onto the clear takes
 // the clear colour in its stride, any other clears the row first.
 void Shader::TakeClear(std::uint32_t *row, int y, bool onto) const {
@@ -738,27 +751,24 @@ void Shader::ShadeChunks(const Span &span) const {
 // (a waiting row whole, as it is cleared whole) is kept and compared after the writer ran.
 void Shader::ShadeSpan(int y, int x0, int x1) const {
   const ColorBuffer &target = state_.target;
-  Span span{
-      y,      x0, x1, target.pixels + std::ptrdiff_t(y) * target.pitch, nullptr, target.clearColor,
-      nullptr};
-  span.texels = directSpans_ ? DirectTexels(x0, y, x1 - x0) : nullptr;
-  const SpanPixels pixels = span.texels ? directPixels_ : fetchedPixels_;
+  std::uint32_t *row = target.pixels + std::ptrdiff_t(y) * target.pitch;
+  const std::uint32_t *texels = directSpans_ ? DirectTexels(x0, y, x1 - x0) : nullptr;
+  std::uint8_t *flags = target.changedTiles
+                            ? target.changedTiles + std::ptrdiff_t(y / kTile) * target.tileColumns
+                            : nullptr;
+  const Span span{y, x0, x1, row, texels, target.clearColor, flags};
+  const SpanPixels pixels = texels ? directPixels_ : fetchedPixels_;
   const bool waiting = target.rowsToClear && target.rowsToClear[y];
   const bool onto = waiting && x0 == 0 && x1 == target.width && pixels != SpanPixels::kShaded;
   const int from = waiting ? 0 : x0;
   const int to = waiting ? target.width : x1;
-  if (target.changedTiles)
-    span.flags = target.changedTiles + std::ptrdiff_t(y / kTile) * target.tileColumns;
-  // Flags are only ever set: once the tiles are all flagged there is nothing left to compare.
-  const bool counting =
-      span.flags && !std::all_of(span.flags + from / kTile, span.flags + (to - 1) / kTile + 1,
-                                 [](std::uint8_t flag) { return flag != 0; });
+  const bool counting = flags && !AllFlagged(flags, from, to);
   const SpanWriter &writer = kSpanWriters[int(pixels)][onto][counting];
   const bool compares = counting && !writer.flagsAsItWrites;
   thread_local std::vector<std::uint32_t> before;
   if (compares)
-    before.assign(span.row + from, span.row + to);
-  TakeClear(span.row, y, onto);
+    before.assign(row + from, row + to);
+  TakeClear(row, y, onto);
   (this->*writer.write)(span);
   if (compares)
     FlagChangedTiles(target, y, from, to, before.data());

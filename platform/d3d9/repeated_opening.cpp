@@ -194,6 +194,7 @@ void RepeatedOpening::HandOverDamage() {
   damage_.Clear();
 }
 
+#ifndef NDEBUG
 // Whether every tile not dirty since the snapshot holds what the snapshot holds (a check of
 // debug builds).
 bool RepeatedOpening::SnapshotHoldsCleanTiles() {
@@ -210,5 +211,6 @@ bool RepeatedOpening::SnapshotHoldsCleanTiles() {
     }
   return true;
 }
+#endif
 
 } // namespace d3d9

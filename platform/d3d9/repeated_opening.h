@@ -67,7 +67,9 @@ private:
   void Replay(std::size_t from, std::size_t to);
   void DropSnapshot();
   void HandOverDamage();
+#ifndef NDEBUG
   bool SnapshotHoldsCleanTiles();
+#endif
 
   PixelStore &target_;
   Rasterizer rasterizer_;
