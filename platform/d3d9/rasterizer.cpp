@@ -765,13 +765,17 @@ void Shader::ShadeSpan(int y, int x0, int x1) const {
   const bool counting = flags && !AllFlagged(flags, from, to);
   const SpanWriter &writer = kSpanWriters[int(pixels)][onto][counting];
   const bool compares = counting && !writer.flagsAsItWrites;
+  if (!compares) {
+    TakeClear(row, y, onto);
+    (this->*writer.write)(span);
+    return;
+  }
+  // Reached only here, where it is used: a thread_local is looked up wherever it is declared.
   thread_local std::vector<std::uint32_t> before;
-  if (compares)
-    before.assign(row + from, row + to);
+  before.assign(row + from, row + to);
   TakeClear(row, y, onto);
   (this->*writer.write)(span);
-  if (compares)
-    FlagChangedTiles(target, y, from, to, before.data());
+  FlagChangedTiles(target, y, from, to, before.data());
 }
 
 bool Drawable(const ScreenVertex &v) {
