@@ -92,6 +92,31 @@ enum class SpanPixels {
 };
 constexpr int kSpanPixelKinds = 3;
 
+// The writers of spans, one for each kind of span.
+enum class SpanWriter {
+  kCopyTexels,
+  kBlendOver,
+  kBlendOnto,
+  kBlendOntoFlagging,
+  kShadeChunks,
+};
+
+// Whether the writer flags the tiles it changes itself, as it writes.
+constexpr bool FlagsAsItWrites(SpanWriter writer) {
+  return writer == SpanWriter::kBlendOntoFlagging;
+}
+
+// The writer of a span by what it needs: [how its pixels are made][onto the put-off clear]
+// [counting changed tiles]. A shaded span never goes onto the clear; it clears its row first.
+constexpr SpanWriter kSpanWriters[kSpanPixelKinds][2][2] = {
+    {{SpanWriter::kCopyTexels, SpanWriter::kCopyTexels},
+     {SpanWriter::kCopyTexels, SpanWriter::kCopyTexels}},
+    {{SpanWriter::kBlendOver, SpanWriter::kBlendOver},
+     {SpanWriter::kBlendOnto, SpanWriter::kBlendOntoFlagging}},
+    {{SpanWriter::kShadeChunks, SpanWriter::kShadeChunks},
+     {SpanWriter::kShadeChunks, SpanWriter::kShadeChunks}},
+};
+
 // One span as its writer takes it.
 struct Span {
   int y;
@@ -115,14 +140,8 @@ public:
   void ShadeSpan(int y, int x0, int x1) const;
 
 private:
-  // A writer of spans of one kind; `flagsAsItWrites`, when it flags the tiles it changes itself.
-  struct SpanWriter {
-    void (Shader::*write)(const Span &) const;
-    bool flagsAsItWrites;
-  };
-  static const SpanWriter kSpanWriters[kSpanPixelKinds][2][2];
-
   void ChooseSpanPixels(const DrawState &state);
+  void WriteSpan(SpanWriter writer, const Span &span) const;
   void TakeClear(std::uint32_t *row, int y, bool onto) const;
   void CopyTexels(const Span &span) const;
   void BlendOver(const Span &span) const;
@@ -167,17 +186,6 @@ private:
   // How the pixels of a span with texels straight from the texture are made, and of any other.
   SpanPixels directPixels_;
   SpanPixels fetchedPixels_;
-};
-
-// By what a span needs: [how its pixels are made][onto the put-off clear][counting changed
-// tiles]. A shaded span never goes onto the clear; it clears its row first.
-const Shader::SpanWriter Shader::kSpanWriters[kSpanPixelKinds][2][2] = {
-    {{{&Shader::CopyTexels, false}, {&Shader::CopyTexels, false}},
-     {{&Shader::CopyTexels, false}, {&Shader::CopyTexels, false}}},
-    {{{&Shader::BlendOver, false}, {&Shader::BlendOver, false}},
-     {{&Shader::BlendOnto, false}, {&Shader::BlendOntoFlagging, true}}},
-    {{{&Shader::ShadeChunks, false}, {&Shader::ShadeChunks, false}},
-     {{&Shader::ShadeChunks, false}, {&Shader::ShadeChunks, false}}},
 };
 
 DWORD StageArg(DWORD arg) {
@@ -667,6 +675,21 @@ const std::uint32_t *Shader::DirectTexels(int x, int y, int n) const {
   return state_.texture.texels + (v >> 32) * state_.texture.pitch + first;
 }
 
+void Shader::WriteSpan(SpanWriter writer, const Span &span) const {
+  switch (writer) {
+  case SpanWriter::kCopyTexels:
+    return CopyTexels(span);
+  case SpanWriter::kBlendOver:
+    return BlendOver(span);
+  case SpanWriter::kBlendOnto:
+    return BlendOnto(span);
+  case SpanWriter::kBlendOntoFlagging:
+    return BlendOntoFlagging(span);
+  case SpanWriter::kShadeChunks:
+    return ShadeChunks(span);
+  }
+}
+
 // Whether the tiles of a row's pixels [from, to) are all flagged already: flags are only ever
 // set, so there is nothing left to compare.
 bool AllFlagged(const std::uint8_t *flags, int from, int to) {
@@ -763,18 +786,18 @@ void Shader::ShadeSpan(int y, int x0, int x1) const {
   const int from = waiting ? 0 : x0;
   const int to = waiting ? target.width : x1;
   const bool counting = flags && !AllFlagged(flags, from, to);
-  const SpanWriter &writer = kSpanWriters[int(pixels)][onto][counting];
-  const bool compares = counting && !writer.flagsAsItWrites;
+  const SpanWriter writer = kSpanWriters[int(pixels)][onto][counting];
+  const bool compares = counting && !FlagsAsItWrites(writer);
   if (!compares) {
     TakeClear(row, y, onto);
-    (this->*writer.write)(span);
+    WriteSpan(writer, span);
     return;
   }
   // Reached only here, where it is used: a thread_local is looked up wherever it is declared.
   thread_local std::vector<std::uint32_t> before;
   before.assign(row + from, row + to);
   TakeClear(row, y, onto);
-  (this->*writer.write)(span);
+  WriteSpan(writer, span);
   FlagChangedTiles(target, y, from, to, before.data());
 }
 
