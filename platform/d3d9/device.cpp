@@ -520,11 +520,10 @@ DrawState Device::BuildDrawState() const {
   bool depthOn = depthStencil_ && renderStates_[D3DRS_ZENABLE] != D3DZB_FALSE;
   if (depthOn)
     s.depth = {depthStencil_->depth.data(), int(target.width())};
-  const RECT clip =
+  s.clip = ClipRect::Of(
       Intersect({LONG(viewport_.X), LONG(viewport_.Y), LONG(viewport_.X + viewport_.Width),
                  LONG(viewport_.Y + viewport_.Height)},
-                {0, 0, LONG(target.width()), LONG(target.height())});
-  s.clip = {clip.left, clip.top, clip.right, clip.bottom};
+                {0, 0, LONG(target.width()), LONG(target.height())}));
   if (textures_[0]) {
     s.hasTexture = true;
     s.textureSerial = textures_[0]->serial();
@@ -546,8 +545,7 @@ DrawState Device::BuildDrawState() const {
   s.alphaFunc = renderStates_[D3DRS_ALPHAFUNC];
   s.alphaRef = renderStates_[D3DRS_ALPHAREF];
   s.depthTest = depthOn;
-  // Without the test the function decides nothing: left at its default, it does not tell
-  // draws that give the same pixels apart.
+  // Off, the test's function decides nothing: left at its default, it tells no draws apart.
   if (depthOn)
     s.depthFunc = renderStates_[D3DRS_ZFUNC];
   s.depthWrite = depthOn && renderStates_[D3DRS_ZWRITEENABLE] != FALSE;

@@ -53,6 +53,7 @@ struct ClipRect {
   LONG top = 0;
   LONG right = 0;
   LONG bottom = 0;
+  static ClipRect Of(const RECT &r) { return {r.left, r.top, r.right, r.bottom}; }
   bool operator==(const ClipRect &) const = default;
 };
 
