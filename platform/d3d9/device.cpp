@@ -537,11 +537,14 @@ DrawState Device::BuildDrawState() const {
   bool depthOn = depthStencil_ && renderStates_[D3DRS_ZENABLE] != D3DZB_FALSE;
   if (depthOn)
     s.depth = {depthStencil_->depth.data(), int(target.width())};
-  s.clip = Intersect({LONG(viewport_.X), LONG(viewport_.Y), LONG(viewport_.X + viewport_.Width),
-                      LONG(viewport_.Y + viewport_.Height)},
-                     {0, 0, LONG(target.width()), LONG(target.height())});
+  s.clip = ClipRect::Of(
+      Intersect({LONG(viewport_.X), LONG(viewport_.Y), LONG(viewport_.X + viewport_.Width),
+                 LONG(viewport_.Y + viewport_.Height)},
+                {0, 0, LONG(target.width()), LONG(target.height())}));
   if (textures_[0]) {
     s.hasTexture = true;
+    s.textureSerial = textures_[0]->serial();
+    s.textureVersion = textures_[0]->version();
     s.texture = textures_[0]->View();
   }
   const auto &sampler = samplerStates_[0];
@@ -559,7 +562,9 @@ DrawState Device::BuildDrawState() const {
   s.alphaFunc = renderStates_[D3DRS_ALPHAFUNC];
   s.alphaRef = renderStates_[D3DRS_ALPHAREF];
   s.depthTest = depthOn;
-  s.depthFunc = renderStates_[D3DRS_ZFUNC];
+  // Off, the test's function decides nothing: left at its default, it tells no draws apart.
+  if (depthOn)
+    s.depthFunc = renderStates_[D3DRS_ZFUNC];
   s.depthWrite = depthOn && renderStates_[D3DRS_ZWRITEENABLE] != FALSE;
   s.blend = renderStates_[D3DRS_ALPHABLENDENABLE] != FALSE;
   s.srcBlend = renderStates_[D3DRS_SRCBLEND];
@@ -607,8 +612,6 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint
     draw_.valid[i] = processing.Process(vertices + std::size_t(index) * stride, &draw_.vertices[i]);
   }
   draw_.state = state;
-  draw_.textureSerial = textures_[0] ? textures_[0]->serial() : 0;
-  draw_.textureVersion = textures_[0] ? textures_[0]->version() : 0;
   draw_.type = type;
   draw_.primitiveCount = primitiveCount;
   opening_->Draw(draw_);

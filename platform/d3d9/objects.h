@@ -136,6 +136,11 @@ public:
   // A lock of `rect` (null: the whole store) into `locked` can be given: nothing is locked yet
   // and the rectangle lies inside the store.
   bool CanLock(const D3DLOCKED_RECT *locked, const RECT *rect) const;
+#ifndef NDEBUG
+  // Whether every tile without its flag holds what it held when last shown, rows that wait for
+  // the clear too (a check of debug builds: the flags hold every change since that picture).
+  bool UnflaggedTilesHoldShownPicture() const;
+#endif
   HRESULT Lock(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags);
   HRESULT Unlock();
 
@@ -153,6 +158,9 @@ private:
   std::uint32_t clearColor_ = 0;
   std::vector<std::uint8_t> changedTiles_;
   std::uint64_t changesSince_ = 0;
+#ifndef NDEBUG
+  std::vector<std::uint8_t> shown_;
+#endif
   std::uint64_t version_ = 0;
   bool clearDue_ = false;
   bool locked_ = false;

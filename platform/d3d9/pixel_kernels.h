@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/win32/window_surface.h"
+
 namespace d3d9 {
 
-constexpr int kFlagBlock = 16;
+// The flagging kernels flag blocks of the window's tiles' width.
+constexpr int kFlagBlock = win32::ChangedTiles::kSize;
 
 struct PixelKernels {
   // "portable", "sse2" or "avx2": what D3D9_PIXEL_KERNELS names to force this path.
@@ -43,5 +46,8 @@ const PixelKernels &ChooseKernels(const char *name);
 void UseKernels(const PixelKernels &kernels);
 
 inline std::uint32_t Mul255(std::uint32_t a, std::uint32_t b) { return (a * b + 127) / 255; }
+
+// Whether the colour's red, green and blue are white (a blend under it changes only alpha).
+inline bool WhiteRgbOf(std::uint32_t color) { return (color & 0x00FFFFFF) == 0x00FFFFFF; }
 
 } // namespace d3d9

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <optional>
 #include <vector>
 
 #include "platform/d3d9/pixel_kernels.h"
@@ -17,8 +16,8 @@ constexpr double kSubpixel = 256.0;
 constexpr double kMaxCoordinate = 1 << 20;
 // Pixels are shaded in chunks of this many, stage by stage, through small buffers.
 constexpr int kChunk = 64;
-static_assert(kChunk % kChangeTile == 0 && kFlagBlock == kChangeTile,
-              "a chunk of a row flags whole tiles");
+constexpr int kTile = win32::ChangedTiles::kSize;
+static_assert(kChunk % kTile == 0, "a chunk of a row flags whole tiles");
 // 32.32 fixed-point texel coordinates.
 constexpr double kTexelOne = 4294967296.0;
 // A nudge of about 2^-20 texel so that a coordinate computed a hair below a texel boundary
@@ -81,16 +80,75 @@ Plane MakePlane(const Point (&p)[3], double v0, double v1, double v2) {
 enum class CombineKind { Modulate, Diffuse, Generic };
 enum class WriteKind { Copy, Over, Generic };
 
+// How a span's pixels are made, decided per triangle and per span.
+enum class SpanPixels {
+  // Texels straight from one texture row, copied.
+  kCopiedTexels,
+  // Texture times one colour blended over, in one kernel: texels straight from one texture row,
+  // or else fetched a chunk at a time when the colour is not white.
+  kBlendedOver,
+  // A chunk at a time through stage 0, the alpha and depth tests and the blend.
+  kShaded,
+};
+constexpr int kSpanPixelKinds = 3;
+
+// The writers of spans, one for each kind of span.
+enum class SpanWriter {
+  kCopyTexels,
+  kBlendOver,
+  kBlendOnto,
+  kBlendOntoFlagging,
+  kShadeChunks,
+};
+
+// Whether the writer flags the tiles it changes itself, as it writes.
+constexpr bool FlagsAsItWrites(SpanWriter writer) {
+  return writer == SpanWriter::kBlendOntoFlagging;
+}
+
+// The writer of a span by what it needs: [how its pixels are made][onto the put-off clear]
+// [counting changed tiles]. A shaded span never goes onto the clear; it clears its row first.
+constexpr SpanWriter kSpanWriters[kSpanPixelKinds][2][2] = {
+    {{SpanWriter::kCopyTexels, SpanWriter::kCopyTexels},
+     {SpanWriter::kCopyTexels, SpanWriter::kCopyTexels}},
+    {{SpanWriter::kBlendOver, SpanWriter::kBlendOver},
+     {SpanWriter::kBlendOnto, SpanWriter::kBlendOntoFlagging}},
+    {{SpanWriter::kShadeChunks, SpanWriter::kShadeChunks},
+     {SpanWriter::kShadeChunks, SpanWriter::kShadeChunks}},
+};
+
+// One span as its writer takes it.
+struct Span {
+  int y;
+  int x0;
+  int x1;
+  // The target's row y.
+  std::uint32_t *row;
+  // The span's texels as they stand in the texture, or null when they are fetched.
+  const std::uint32_t *texels;
+  // What a span onto the put-off clear blends onto.
+  std::uint32_t under;
+  // The row's tiles, which a writer that flags as it writes flags.
+  std::uint8_t *flags;
+};
+
 // Everything a triangle needs to shade its pixels, set up once.
 class Shader {
 public:
   Shader(const DrawState &state, const ScreenVertex *const (&v)[3], const Point (&p)[3],
          D3DCOLOR flatColor);
   void ShadeSpan(int y, int x0, int x1) const;
-  bool FlagsAsItWrites(int y, int x0, int x1, const std::uint32_t *direct) const;
-  void WriteSpan(int y, int x0, int x1, const std::uint32_t *direct, std::uint8_t *flags) const;
 
 private:
+  void ChooseSpanPixels(const DrawState &state);
+  void WriteSpan(SpanWriter writer, const Span &span) const;
+  void TakeClear(std::uint32_t *row, int y, bool onto) const;
+  void CopyTexels(const Span &span) const;
+  void BlendOver(const Span &span) const;
+  void BlendOnto(const Span &span) const;
+  void BlendOntoFlagging(const Span &span) const;
+  void ShadeChunks(const Span &span) const;
+  template <class Kernel> void ForEachBlendRun(const Span &span, Kernel kernel) const;
   double X(int x) const { return x - originX_; }
   double Y(int y) const { return y - originY_; }
   const std::uint32_t *FetchTexels(int x, int y, int n, std::uint32_t *buffer) const;
@@ -100,10 +158,6 @@ private:
   std::uint32_t Bilinear(std::int64_t u, std::int64_t v) const;
   void InterpolateColors(int x, int y, int n, std::uint32_t *out) const;
   const std::uint32_t *DirectTexels(int x, int y, int n) const;
-  std::optional<std::uint32_t> ClearRow(std::uint32_t *row, int y, int x0, int x1,
-                                        bool blendsOnto) const;
-  void WriteDirectSpan(std::uint32_t *dst, const std::uint32_t *tex, int n, std::uint8_t *flags,
-                       std::optional<std::uint32_t> under) const;
   const std::uint32_t *Combine(const std::uint32_t *tex, const std::uint32_t *diffuse, int n,
                                std::uint32_t *out) const;
   void CombineGeneric(const std::uint32_t *tex, const std::uint32_t *diffuse, int n,
@@ -127,10 +181,11 @@ private:
   std::int64_t vLimit_;
   CombineKind combine_;
   WriteKind write_;
-  // Texture times one colour blended over the target, in one pass.
-  bool fusedModulateOver_;
   // Spans that go to the target through one kernel when their texels lie in one texture row.
   bool directSpans_;
+  // How the pixels of a span with texels straight from the texture are made, and of any other.
+  SpanPixels directPixels_;
+  SpanPixels fetchedPixels_;
 };
 
 DWORD StageArg(DWORD arg) {
@@ -206,13 +261,19 @@ Shader::Shader(const DrawState &state, const ScreenVertex *const (&v)[3], const 
   vLimit_ = std::int64_t(texH) << 32;
   combine_ = ChooseCombine(state);
   write_ = ChooseWrite(state);
-  fusedModulateOver_ = combine_ == CombineKind::Modulate && constantColor_ && color_ != kWhite &&
-                       write_ == WriteKind::Over && !state.alphaTest &&
-                       !(state.depthTest && state.depth.values);
-  bool plainPixels = combine_ == CombineKind::Modulate && constantColor_ && !state.alphaTest &&
-                     !(state.depthTest && state.depth.values);
-  directSpans_ =
-      plainPixels && (write_ == WriteKind::Over || (write_ == WriteKind::Copy && color_ == kWhite));
+  ChooseSpanPixels(state);
+}
+
+// Texture times one colour, untested, is what a kernel makes from texels and that colour; it
+// takes them straight from the texture row where it can.
+void Shader::ChooseSpanPixels(const DrawState &state) {
+  const bool plainPixels = combine_ == CombineKind::Modulate && constantColor_ &&
+                           !state.alphaTest && !(state.depthTest && state.depth.values);
+  const bool over = plainPixels && write_ == WriteKind::Over;
+  const bool copy = plainPixels && write_ == WriteKind::Copy && color_ == kWhite;
+  directSpans_ = over || copy;
+  directPixels_ = copy ? SpanPixels::kCopiedTexels : SpanPixels::kBlendedOver;
+  fetchedPixels_ = over && color_ != kWhite ? SpanPixels::kBlendedOver : SpanPixels::kShaded;
 }
 
 // 32.32 fixed point of a texel coordinate or step; a value too large to wrap sensibly (beyond
@@ -614,115 +675,130 @@ const std::uint32_t *Shader::DirectTexels(int x, int y, int n) const {
   return state_.texture.texels + (v >> 32) * state_.texture.pitch + first;
 }
 
-// A row still waiting for the target's clear: cleared now, unless the span covers it whole
-// and blends onto it in one pass (`blendsOnto`), when the clear colour it blends onto is
-// returned and the span writes the row without reading it.
-std::optional<std::uint32_t> Shader::ClearRow(std::uint32_t *row, int y, int x0, int x1,
-                                              bool blendsOnto) const {
+void Shader::WriteSpan(SpanWriter writer, const Span &span) const {
+  switch (writer) {
+  case SpanWriter::kCopyTexels:
+    return CopyTexels(span);
+  case SpanWriter::kBlendOver:
+    return BlendOver(span);
+  case SpanWriter::kBlendOnto:
+    return BlendOnto(span);
+  case SpanWriter::kBlendOntoFlagging:
+    return BlendOntoFlagging(span);
+  case SpanWriter::kShadeChunks:
+    return ShadeChunks(span);
+  }
+}
+
+// Whether the tiles of a row's pixels [from, to) are all flagged already: flags are only ever
+// set, so there is nothing left to compare.
+bool AllFlagged(const std::uint8_t *flags, int from, int to) {
+  return std::all_of(flags + from / kTile, flags + (to - 1) / kTile + 1,
+                     [](std::uint8_t flag) { return flag != 0; });
+}
+
+// A row still waiting for the target's clear is no longer waiting: a span onto the clear takes
+// the clear colour in its stride, any other clears the row first.
+void Shader::TakeClear(std::uint32_t *row, int y, bool onto) const {
   const ColorBuffer &target = state_.target;
   if (!target.rowsToClear || !target.rowsToClear[y])
-    return std::nullopt;
+    return;
   target.rowsToClear[y] = 0;
-  if (blendsOnto && x0 == 0 && x1 == target.width)
-    return target.clearColor;
-  Kernels().fill(row, target.clearColor, target.width);
-  return std::nullopt;
+  if (!onto)
+    Kernels().fill(row, target.clearColor, target.width);
 }
 
-// A whole span of texels straight from the texture, modulated by one colour and copied or
-// blended over (or onto the clear colour `under`): one kernel call.
-void Shader::WriteDirectSpan(std::uint32_t *dst, const std::uint32_t *tex, int n,
-                             std::uint8_t *flags, std::optional<std::uint32_t> under) const {
-  if (write_ == WriteKind::Copy)
-    std::memcpy(dst, tex, std::size_t(n) * 4);
-  else if (under && flags)
-    Kernels().modulateOntoFlagging(dst, tex, color_, *under, n, flags);
-  else if (under)
-    Kernels().modulateOnto(dst, tex, color_, *under, n);
-  else if (color_ != kWhite)
-    Kernels().modulateOver(dst, tex, color_, n);
-  else
-    Kernels().blendOver(dst, tex, n);
+void Shader::CopyTexels(const Span &span) const {
+  std::memcpy(span.row + span.x0, span.texels, std::size_t(span.x1 - span.x0) * 4);
 }
 
-// Whether the span blends onto a whole row waiting for the clear in one kernel, which flags the
-// tiles it changes as it writes (see WriteSpan).
-bool Shader::FlagsAsItWrites(int y, int x0, int x1, const std::uint32_t *direct) const {
-  const ColorBuffer &target = state_.target;
-  if (!target.rowsToClear || !target.rowsToClear[y] || x0 != 0 || x1 != target.width)
-    return false;
-  if (direct)
-    return write_ != WriteKind::Copy;
-  return fusedModulateOver_;
+// Calls kernel(x, texels, n) for the span's texels: in one run when they stand in the texture,
+// else a chunk at a time as they are fetched.
+template <class Kernel> void Shader::ForEachBlendRun(const Span &span, Kernel kernel) const {
+  if (span.texels) {
+    kernel(span.x0, span.texels, span.x1 - span.x0);
+    return;
+  }
+  for (int x = span.x0; x < span.x1; x += kChunk) {
+    const int n = std::min(kChunk, span.x1 - x);
+    std::uint32_t texels[kChunk];
+    kernel(x, FetchTexels(x, span.y, n, texels), n);
+  }
 }
 
-// The span's writes, and where the target counts its changes, the tiles they changed: a blend
-// onto a waiting row compares in its kernel; otherwise what the pixels held is kept and compared
-// afterwards (a row still waiting for the clear may be cleared whole).
-void Shader::ShadeSpan(int y, int x0, int x1) const {
-  const ColorBuffer &target = state_.target;
-  const std::uint32_t *direct = directSpans_ ? DirectTexels(x0, y, x1 - x0) : nullptr;
-  if (!target.changedTiles) {
-    WriteSpan(y, x0, x1, direct, nullptr);
-    return;
-  }
-  std::uint8_t *flags = target.changedTiles + std::ptrdiff_t(y / kChangeTile) * target.tileColumns;
-  const bool wholeRow = target.rowsToClear && target.rowsToClear[y];
-  const int from = wholeRow ? 0 : x0;
-  const int to = wholeRow ? target.width : x1;
-  // Flags are only ever set: once the tiles are all flagged there is nothing left to compare.
-  if (std::all_of(flags + from / kChangeTile, flags + (to - 1) / kChangeTile + 1,
-                  [](std::uint8_t flag) { return flag != 0; })) {
-    WriteSpan(y, x0, x1, direct, nullptr);
-    return;
-  }
-  if (FlagsAsItWrites(y, x0, x1, direct)) {
-    WriteSpan(y, x0, x1, direct, flags);
-    return;
-  }
-  const std::uint32_t *row = target.pixels + std::ptrdiff_t(y) * target.pitch;
-  thread_local std::vector<std::uint32_t> before;
-  before.assign(row + from, row + to);
-  WriteSpan(y, x0, x1, direct, nullptr);
-  FlagChangedTiles(target, y, from, to, before.data());
+void Shader::BlendOver(const Span &span) const {
+  ForEachBlendRun(span, [&](int x, const std::uint32_t *tex, int n) {
+    if (color_ != kWhite)
+      Kernels().modulateOver(span.row + x, tex, color_, n);
+    else
+      Kernels().blendOver(span.row + x, tex, n);
+  });
 }
 
-// `direct` is the span's texel run when it reads one straight from the texture (DirectTexels);
-// `flags`, when given, are the row's tiles, which a blend onto the clear colour flags.
-void Shader::WriteSpan(int y, int x0, int x1, const std::uint32_t *direct,
-                       std::uint8_t *flags) const {
-  std::uint32_t *row = state_.target.pixels + std::ptrdiff_t(y) * state_.target.pitch;
-  const std::optional<std::uint32_t> under = ClearRow(row, y, x0, x1, direct || fusedModulateOver_);
-  if (direct) {
-    WriteDirectSpan(row + x0, direct, x1 - x0, flags, under);
-    return;
-  }
-  bool depthUsed = state_.depthTest && state_.depth.values;
-  for (int x = x0; x < x1; x += kChunk) {
-    int n = std::min(kChunk, x1 - x);
+void Shader::BlendOnto(const Span &span) const {
+  ForEachBlendRun(span, [&](int x, const std::uint32_t *tex, int n) {
+    Kernels().modulateOnto(span.row + x, tex, color_, span.under, n);
+  });
+}
+
+void Shader::BlendOntoFlagging(const Span &span) const {
+  ForEachBlendRun(span, [&](int x, const std::uint32_t *tex, int n) {
+    Kernels().modulateOntoFlagging(span.row + x, tex, color_, span.under, n,
+                                   span.flags + x / kTile);
+  });
+}
+
+void Shader::ShadeChunks(const Span &span) const {
+  const bool depthUsed = state_.depthTest && state_.depth.values;
+  for (int x = span.x0; x < span.x1; x += kChunk) {
+    const int n = std::min(kChunk, span.x1 - x);
     std::uint32_t texels[kChunk], colors[kChunk], combined[kChunk];
     std::uint8_t cover[kChunk];
-    const std::uint32_t *tex = state_.hasTexture ? FetchTexels(x, y, n, texels) : nullptr;
+    const std::uint32_t *tex = state_.hasTexture ? FetchTexels(x, span.y, n, texels) : nullptr;
     const std::uint32_t *diffuse = nullptr;
     if (!constantColor_) {
-      InterpolateColors(x, y, n, colors);
+      InterpolateColors(x, span.y, n, colors);
       diffuse = colors;
-    }
-    if (fusedModulateOver_) {
-      if (under && flags)
-        Kernels().modulateOntoFlagging(row + x, tex, color_, *under, n, flags + x / kChangeTile);
-      else if (under)
-        Kernels().modulateOnto(row + x, tex, color_, *under, n);
-      else
-        Kernels().modulateOver(row + x, tex, color_, n);
-      continue;
     }
     const std::uint32_t *src = Combine(tex, diffuse, n, combined);
     bool masked = state_.alphaTest && AlphaTest(src, n, cover);
     if (depthUsed)
-      masked = DepthTest(x, y, n, cover, masked) || masked;
-    Write(row + x, src, cover, masked, n);
+      masked = DepthTest(x, span.y, n, cover, masked) || masked;
+    Write(span.row + x, src, cover, masked, n);
   }
+}
+
+// The span's writer is chosen by what the span needs, once; the damage is a step of its own.
+// Where the target counts its changes, a writer onto the put-off clear flags the tiles it
+// changes as it writes (the row still holds the last picture); otherwise what the pixels held
+// (a waiting row whole, as it is cleared whole) is kept and compared after the writer ran.
+void Shader::ShadeSpan(int y, int x0, int x1) const {
+  const ColorBuffer &target = state_.target;
+  std::uint32_t *row = target.pixels + std::ptrdiff_t(y) * target.pitch;
+  const std::uint32_t *texels = directSpans_ ? DirectTexels(x0, y, x1 - x0) : nullptr;
+  std::uint8_t *flags = target.changedTiles
+                            ? target.changedTiles + std::ptrdiff_t(y / kTile) * target.tileColumns
+                            : nullptr;
+  const Span span{y, x0, x1, row, texels, target.clearColor, flags};
+  const SpanPixels pixels = texels ? directPixels_ : fetchedPixels_;
+  const bool waiting = target.rowsToClear && target.rowsToClear[y];
+  const bool onto = waiting && x0 == 0 && x1 == target.width && pixels != SpanPixels::kShaded;
+  const int from = waiting ? 0 : x0;
+  const int to = waiting ? target.width : x1;
+  const bool counting = flags && !AllFlagged(flags, from, to);
+  const SpanWriter writer = kSpanWriters[int(pixels)][onto][counting];
+  const bool compares = counting && !FlagsAsItWrites(writer);
+  if (!compares) {
+    TakeClear(row, y, onto);
+    WriteSpan(writer, span);
+    return;
+  }
+  // Reached only here, where it is used: a thread_local is looked up wherever it is declared.
+  thread_local std::vector<std::uint32_t> before;
+  before.assign(row + from, row + to);
+  TakeClear(row, y, onto);
+  WriteSpan(writer, span);
+  FlagChangedTiles(target, y, from, to, before.data());
 }
 
 bool Drawable(const ScreenVertex &v) {
@@ -841,10 +917,10 @@ void FlagChangedTiles(const ColorBuffer &target, int y, int x0, int x1,
   const std::uint32_t *row = target.pixels + std::ptrdiff_t(y) * target.pitch;
   if (std::memcmp(row + x0, before, std::size_t(x1 - x0) * 4) == 0)
     return;
-  std::uint8_t *flags = target.changedTiles + std::ptrdiff_t(y / kChangeTile) * target.tileColumns;
+  std::uint8_t *flags = target.changedTiles + std::ptrdiff_t(y / kTile) * target.tileColumns;
   for (int x = x0; x < x1;) {
-    const int end = std::min(x1, (x / kChangeTile + 1) * kChangeTile);
-    std::uint8_t &flag = flags[x / kChangeTile];
+    const int end = std::min(x1, (x / kTile + 1) * kTile);
+    std::uint8_t &flag = flags[x / kTile];
     if (!flag && std::memcmp(row + x, before + (x - x0), std::size_t(end - x) * 4) != 0)
       flag = 1;
     x = end;
@@ -857,10 +933,9 @@ void FillColor(const ColorBuffer &target, const RECT &rect, D3DCOLOR color) {
                    int(rect.right - rect.left));
   if (!target.changedTiles || rect.left >= rect.right || rect.top >= rect.bottom)
     return;
-  for (LONG top = rect.top / kChangeTile; top * kChangeTile < rect.bottom; ++top)
-    std::fill_n(target.changedTiles + std::ptrdiff_t(top) * target.tileColumns +
-                    rect.left / kChangeTile,
-                (rect.right - 1) / kChangeTile - rect.left / kChangeTile + 1, std::uint8_t(1));
+  for (LONG top = rect.top / kTile; top * kTile < rect.bottom; ++top)
+    std::fill_n(target.changedTiles + std::ptrdiff_t(top) * target.tileColumns + rect.left / kTile,
+                (rect.right - 1) / kTile - rect.left / kTile + 1, std::uint8_t(1));
 }
 
 void FillDepth(const DepthBuffer &depth, const RECT &rect, float z) {

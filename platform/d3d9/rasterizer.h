@@ -1,7 +1,8 @@
 // The software device's rasterizer: triangles of screen-space vertices, filled row by row with
 // pixel centres at integer coordinates and the top-left rule, shaded by texture stage 0, alpha
-// test, depth test and blending. Everything is decided per draw and per triangle; the per-pixel
-// work runs in chunks through tight loops.
+// test, depth test and blending. Everything is decided per draw, per triangle and per span (each
+// span picks its writer from a table by what it needs); the per-pixel work runs in chunks
+// through tight loops.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +38,6 @@ struct ColorBuffer {
   int tileColumns = 0;
 };
 
-constexpr int kChangeTile = 16;
-
 // Flags the tiles of row `y` whose pixels in [x0, x1) differ from `before` (what they held).
 void FlagChangedTiles(const ColorBuffer &target, int y, int x0, int x1,
                       const std::uint32_t *before);
@@ -48,14 +47,26 @@ struct DepthBuffer {
   int pitch = 0;
 };
 
-// The device's states, resolved once per draw call.
-struct DrawState {
-  ColorBuffer target;
-  DepthBuffer depth;
+// The drawing rectangle, comparable.
+struct ClipRect {
+  LONG left = 0;
+  LONG top = 0;
+  LONG right = 0;
+  LONG bottom = 0;
+  static ClipRect Of(const RECT &r) { return {r.left, r.top, r.right, r.bottom}; }
+  bool operator==(const ClipRect &) const = default;
+};
+
+// What decides a draw's pixels, besides its vertices and what the target holds: two draws with
+// equal pipeline states over the same vertices give the same pixels. A state added here is
+// compared with the rest.
+struct PipelineState {
   // Drawing is limited to this rectangle: the viewport within the render target.
-  RECT clip;
+  ClipRect clip;
+  // The texture of stage 0 by its number and how often it was locked (0 and 0 when none).
   bool hasTexture = false;
-  TextureView texture;
+  int textureSerial = 0;
+  std::uint64_t textureVersion = 0;
   bool magLinear = false;
   bool minLinear = false;
   DWORD colorOp = D3DTOP_MODULATE;
@@ -77,6 +88,15 @@ struct DrawState {
   DWORD blendOp = D3DBLENDOP_ADD;
   DWORD cullMode = D3DCULL_CCW;
   bool flatShading = false;
+  bool operator==(const PipelineState &) const = default;
+};
+
+// The device's states, resolved once per draw call: the pipeline, and the buffers it reads and
+// writes.
+struct DrawState : PipelineState {
+  ColorBuffer target;
+  DepthBuffer depth;
+  TextureView texture;
 };
 
 struct ScreenVertex {

@@ -1,6 +1,7 @@
 #include "platform/d3d9/repeated_opening.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <utility>
 
@@ -22,22 +23,11 @@ bool SameVertices(const RecordedDraw &a, const RecordedDraw &b) {
 // The same pixels come of both; a draw that reads or writes depth never counts as the same,
 // as the base keeps no depth.
 bool SameDraw(const RecordedDraw &a, const RecordedDraw &b) {
-  const DrawState &s = a.state;
-  const DrawState &t = b.state;
-  if (s.depthTest || s.depthWrite || t.depthTest || t.depthWrite)
-    return false;
-  const bool sameTexture =
-      s.hasTexture == t.hasTexture && (!s.hasTexture || (a.textureSerial == b.textureSerial &&
-                                                         a.textureVersion == b.textureVersion));
-  return sameTexture && a.type == b.type && a.primitiveCount == b.primitiveCount &&
-         std::memcmp(&s.clip, &t.clip, sizeof s.clip) == 0 && s.magLinear == t.magLinear &&
-         s.minLinear == t.minLinear && s.colorOp == t.colorOp && s.colorArg1 == t.colorArg1 &&
-         s.colorArg2 == t.colorArg2 && s.alphaOp == t.alphaOp && s.alphaArg1 == t.alphaArg1 &&
-         s.alphaArg2 == t.alphaArg2 && s.textureFactor == t.textureFactor &&
-         s.alphaTest == t.alphaTest && s.alphaFunc == t.alphaFunc && s.alphaRef == t.alphaRef &&
-         s.blend == t.blend && s.srcBlend == t.srcBlend && s.destBlend == t.destBlend &&
-         s.blendOp == t.blendOp && s.cullMode == t.cullMode && s.flatShading == t.flatShading &&
-         SameVertices(a, b);
+  const auto usesDepth = [](const PipelineState &s) { return s.depthTest || s.depthWrite; };
+  const PipelineState &s = a.state;
+  const PipelineState &t = b.state;
+  return !usesDepth(s) && !usesDepth(t) && s == t && a.type == b.type &&
+         a.primitiveCount == b.primitiveCount && SameVertices(a, b);
 }
 
 } // namespace
@@ -70,28 +60,27 @@ RepeatedOpening::RepeatedOpening(PixelStore &target) : target_(target) {}
 
 void RepeatedOpening::Clear(D3DCOLOR color) {
   Settle();
-  if (inFrame_) {
+  if (reuse_ != Reuse::kNoFrame) {
     std::swap(previous_, current_);
     previousCount_ = currentCount_;
     previousClear_ = frameClear_;
   }
   currentCount_ = 0;
-  inFrame_ = true;
   frameClear_ = color;
   if (Settings().reuseRepeatedOpening && previousCount_ > 0 && previousClear_ == color) {
-    matching_ = true;
+    reuse_ = OnSnapshot() ? Reuse::kHoldingOnSnapshot : Reuse::kHolding;
     matched_ = 0;
     return;
   }
-  HandOverLaterTiles();
-  based_ = false;
+  DropSnapshot();
+  reuse_ = Reuse::kDrawing;
   target_.ClearLater(color);
 }
 
 void RepeatedOpening::Draw(const RecordedDraw &draw) {
-  const bool repeats = matching_ && matched_ < previousCount_ && matched_ < kMostRecordedDraws &&
-                       SameDraw(draw, previous_[matched_]);
-  if (inFrame_ && currentCount_ < kMostRecordedDraws) {
+  const bool repeats = HoldingBack() && matched_ < previousCount_ &&
+                       matched_ < kMostRecordedDraws && SameDraw(draw, previous_[matched_]);
+  if (reuse_ != Reuse::kNoFrame && currentCount_ < kMostRecordedDraws) {
     if (currentCount_ == current_.size())
       current_.push_back(draw);
     else
@@ -107,80 +96,74 @@ void RepeatedOpening::Draw(const RecordedDraw &draw) {
 }
 
 void RepeatedOpening::Settle() {
-  if (matching_)
+  if (HoldingBack())
     Resolve();
 }
 
 void RepeatedOpening::Forget() {
   Settle();
-  HandOverLaterTiles();
-  based_ = false;
+  DropSnapshot();
 }
 
 void RepeatedOpening::BeforePresent() {
   Settle();
-  if (!based_)
-    return;
-  target_.FlagTiles(laterTiles_.data());
-  for (std::size_t i = 0; i < laterTiles_.size(); ++i)
-    shownLaterTiles_[i] |= std::exchange(laterTiles_[i], 0);
+  if (OnSnapshot()) {
+    target_.FlagTiles(damage_.SincePresent());
+    damage_.Presented();
+  }
+  assert(target_.UnflaggedTilesHoldShownPicture());
 }
 
+// Onto the snapshot, draws flag the tiles they change in the damage since the present, which
+// the target's own flags take in at the present; otherwise the target's flags directly.
 ColorBuffer RepeatedOpening::Target() {
   ColorBuffer target = target_.Target();
-  if (based_)
-    target.changedTiles = laterTiles_.data();
+  if (OnSnapshot())
+    target.changedTiles = damage_.SincePresent();
   return target;
 }
 
-// The held-back opening ends after `matched_` repeated draws: from the base when it covers
-// them, else drawn whole and kept as the base.
+// The held-back opening ends after `matched_` repeated draws: from the snapshot when it covers
+// them, else drawn whole and kept as the snapshot.
 void RepeatedOpening::Resolve() {
-  matching_ = false;
-  if (based_ && baseClear_ == frameClear_ && matched_ >= baseLength_) {
+  if (reuse_ == Reuse::kHoldingOnSnapshot && baseClear_ == frameClear_ && matched_ >= baseLength_) {
+    reuse_ = Reuse::kOnSnapshot;
     Restore();
     Replay(baseLength_, matched_);
     return;
   }
-  HandOverLaterTiles();
-  based_ = false;
+  DropSnapshot();
+  reuse_ = Reuse::kDrawing;
   target_.ClearLater(frameClear_);
   Replay(0, matched_);
   if (matched_ > 0)
     Capture(matched_);
 }
 
-// Copies back from the base the tiles changed since it, a run of neighbouring tiles per row
+// Copies back from the snapshot the tiles dirty since it, a run of neighbouring tiles per row
 // of tiles in one piece per pixel row.
 void RepeatedOpening::Restore() {
+  assert(SnapshotHoldsCleanTiles());
   std::uint32_t *pixels = reinterpret_cast<std::uint32_t *>(target_.bits());
   const int pitch = target_.pitch() / 4;
   const int columns = target_.tileColumns();
+  const int rows = int(damage_.size() / columns);
   const int width = int(target_.width());
   const int height = int(target_.height());
-  const auto changed = [this](std::size_t tile) {
-    return laterTiles_[tile] || shownLaterTiles_[tile];
+  constexpr int kTile = win32::ChangedTiles::kSize;
+  const auto dirty = [&](int row, int column) {
+    return damage_.SinceBase(std::size_t(row) * columns + column);
   };
-  for (std::size_t rowStart = 0; rowStart < laterTiles_.size(); rowStart += columns) {
-    for (int column = 0; column < columns;) {
-      if (!changed(rowStart + column)) {
-        ++column;
-        continue;
-      }
-      const int first = column;
-      for (; column < columns && changed(rowStart + column); ++column)
-        laterTiles_[rowStart + column] = 1;
-      const int x0 = first * kChangeTile;
-      const int x1 = std::min(width, column * kChangeTile);
-      const int y0 = int(rowStart / columns) * kChangeTile;
-      const int y1 = std::min(height, y0 + kChangeTile);
-      for (int y = y0; y < y1; ++y) {
-        const std::size_t row = std::size_t(y) * pitch;
-        std::copy(base_.begin() + row + x0, base_.begin() + row + x1, pixels + row + x0);
-      }
+  win32::ForEachTileRun(columns, rows, dirty, [&](int row, int first, int end) {
+    const int x0 = first * kTile;
+    const int x1 = std::min(width, end * kTile);
+    for (int y = row * kTile; y < std::min(height, (row + 1) * kTile); ++y) {
+      const std::size_t at = std::size_t(y) * pitch;
+      std::copy(base_.begin() + at + x0, base_.begin() + at + x1, pixels + at + x0);
     }
-  }
-  HandOverLaterTiles();
+  });
+  damage_.Restored();
+  HandOverDamage();
 }
 
 void RepeatedOpening::Capture(std::size_t length) {
@@ -188,9 +171,8 @@ void RepeatedOpening::Capture(std::size_t length) {
   base_.assign(pixels, pixels + target_.byteSize() / 4);
   baseClear_ = frameClear_;
   baseLength_ = length;
-  based_ = true;
-  laterTiles_.assign(target_.tileCount(), 0);
-  shownLaterTiles_.assign(target_.tileCount(), 0);
+  reuse_ = Reuse::kOnSnapshot;
+  damage_.Reset(target_.tileCount());
 }
 
 void RepeatedOpening::Replay(std::size_t from, std::size_t to) {
@@ -198,14 +180,37 @@ void RepeatedOpening::Replay(std::size_t from, std::size_t to) {
     Rasterize(rasterizer_, current_[i], Target());
 }
 
-// The tiles changed since the base and the last present are changed since the picture last
-// shown; from here on they count from the base again.
-void RepeatedOpening::HandOverLaterTiles() {
-  if (!based_)
+void RepeatedOpening::DropSnapshot() {
+  if (!OnSnapshot())
     return;
-  target_.FlagTiles(laterTiles_.data());
-  std::fill(laterTiles_.begin(), laterTiles_.end(), 0);
-  std::fill(shownLaterTiles_.begin(), shownLaterTiles_.end(), 0);
+  HandOverDamage();
+  reuse_ = reuse_ == Reuse::kHoldingOnSnapshot ? Reuse::kHolding : Reuse::kDrawing;
 }
+
+// The tiles dirty since the snapshot and the present are changed since the picture last shown;
+// from here on the damage counts from the snapshot again.
+void RepeatedOpening::HandOverDamage() {
+  target_.FlagTiles(damage_.SincePresent());
+  damage_.Clear();
+}
+
+#ifndef NDEBUG
+// Whether every tile not dirty since the snapshot holds what the snapshot holds (a check of
+// debug builds).
+bool RepeatedOpening::SnapshotHoldsCleanTiles() {
+  const auto *pixels = reinterpret_cast<const std::uint32_t *>(target_.bits());
+  const int pitch = target_.pitch() / 4;
+  const int columns = target_.tileColumns();
+  constexpr int kTile = win32::ChangedTiles::kSize;
+  for (int y = 0; y < int(target_.height()); ++y)
+    for (int x = 0; x < int(target_.width()); ++x) {
+      const std::size_t at = std::size_t(y) * pitch + x;
+      if (!damage_.SinceBase(std::size_t(y / kTile) * columns + x / kTile) &&
+          pixels[at] != base_[at])
+        return false;
+    }
+  return true;
+}
+#endif
 
 } // namespace d3d9

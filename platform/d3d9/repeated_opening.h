@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/d3d9/damage.h"
 #include "platform/d3d9/rasterizer.h"
 
 namespace d3d9 {
@@ -18,8 +19,6 @@ class PixelStore;
 // One draw call as the rasterizer takes it, with what decides its pixels.
 struct RecordedDraw {
   DrawState state;
-  int textureSerial = 0;
-  std::uint64_t textureVersion = 0;
   D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
   UINT primitiveCount = 0;
   std::vector<ScreenVertex> vertices;
@@ -44,34 +43,51 @@ public:
   void BeforePresent();
 
 private:
+  // Where the reuse stands. A frame begins at a whole clear; while its clear and draws repeat
+  // the last frame's they are held back. The snapshot (the base) is the target as it was after
+  // such an opening; while there is one, the target is the snapshot but for the tiles that
+  // damage_ holds dirty since it.
+  enum class Reuse {
+    kNoFrame,           // no whole clear yet: draws are not recorded
+    kDrawing,           // the frame is drawn as it comes, with no snapshot
+    kHolding,           // the opening is held back, with no snapshot
+    kHoldingOnSnapshot, // the opening is held back, with a snapshot that may cover it
+    kOnSnapshot,        // the frame is drawn as it comes onto the snapshot
+  };
+  bool HoldingBack() const {
+    return reuse_ == Reuse::kHolding || reuse_ == Reuse::kHoldingOnSnapshot;
+  }
+  bool OnSnapshot() const {
+    return reuse_ == Reuse::kOnSnapshot || reuse_ == Reuse::kHoldingOnSnapshot;
+  }
   ColorBuffer Target();
   void Resolve();
   void Restore();
   void Capture(std::size_t length);
   void Replay(std::size_t from, std::size_t to);
-  void HandOverLaterTiles();
+  void DropSnapshot();
+  void HandOverDamage();
+#ifndef NDEBUG
+  bool SnapshotHoldsCleanTiles();
+#endif
 
   PixelStore &target_;
   Rasterizer rasterizer_;
+  Reuse reuse_ = Reuse::kNoFrame;
   // This frame's draws from its whole clear on, and the last frame's.
   std::vector<RecordedDraw> current_;
   std::size_t currentCount_ = 0;
   std::vector<RecordedDraw> previous_;
   std::size_t previousCount_ = 0;
-  bool inFrame_ = false;
   D3DCOLOR frameClear_ = 0;
   D3DCOLOR previousClear_ = 0;
-  // The clear and the first `matched_` draws are held back while they repeat the last frame's.
-  bool matching_ = false;
+  // While held back: how many of the frame's draws repeat the last frame's.
   std::size_t matched_ = 0;
-  // While based_, the target is the base but for the tiles flagged in laterTiles_ (changed
-  // since the last present) and shownLaterTiles_ (changed before it).
-  bool based_ = false;
+  // The snapshot, the clear and the number of draws it was taken after, and what changed since.
   std::vector<std::uint32_t> base_;
   D3DCOLOR baseClear_ = 0;
   std::size_t baseLength_ = 0;
-  std::vector<std::uint8_t> laterTiles_;
-  std::vector<std::uint8_t> shownLaterTiles_;
+  Damage damage_;
 };
 
 } // namespace d3d9

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cassert>
+#include <cstring>
 
 #include "platform/d3d9/objects.h"
 #include "platform/d3d9/trace_names.h"
@@ -104,10 +106,13 @@ ColorBuffer PixelStore::Target() {
           tileColumns()};
 }
 
-int PixelStore::tileColumns() const { return (int(width_) + kChangeTile - 1) / kChangeTile; }
+int PixelStore::tileColumns() const {
+  return (int(width_) + win32::ChangedTiles::kSize - 1) / win32::ChangedTiles::kSize;
+}
 
 std::size_t PixelStore::tileCount() const {
-  return std::size_t(tileColumns()) * ((height_ + kChangeTile - 1) / kChangeTile);
+  return std::size_t(tileColumns()) *
+         ((height_ + win32::ChangedTiles::kSize - 1) / win32::ChangedTiles::kSize);
 }
 
 void PixelStore::FlagTiles(const std::uint8_t *tiles) {
@@ -123,9 +128,31 @@ void PixelStore::CountChanges() {
 void PixelStore::CountChangesFrom(std::uint64_t picture) {
   std::fill(changedTiles_.begin(), changedTiles_.end(), 0);
   changesSince_ = picture;
+#ifndef NDEBUG
+  shown_ = bits_;
+#endif
 }
 
+#ifndef NDEBUG
+bool PixelStore::UnflaggedTilesHoldShownPicture() const {
+  if (changesSince_ == 0)
+    return true;
+  constexpr int kTile = win32::ChangedTiles::kSize;
+  for (UINT y = 0; y < height_; ++y)
+    for (UINT x = 0; x < width_; ++x) {
+      const std::size_t at = std::size_t(y) * pitch_ + x * bytesPerPixel_;
+      if (!changedTiles_[y / kTile * tileColumns() + x / kTile] &&
+          std::memcmp(&bits_[at], &shown_[at], bytesPerPixel_) != 0)
+        return false;
+    }
+  return true;
+}
+#endif
+
+// A row that waits for the clear keeps what it holds until it is drawn, which the spans onto the
+// clear compare with as the picture last shown.
 void PixelStore::ClearLater(std::uint32_t color) {
+  assert(UnflaggedTilesHoldShownPicture());
   rowsToClear_.assign(height_, 1);
   clearColor_ = color;
   clearDue_ = true;

@@ -191,39 +191,32 @@ struct ServerScaledPicture::X11State {
                                       const std::uint8_t *mayDiffer) {
     constexpr int kTile = win32::ChangedTiles::kSize;
     const int columns = (mode.width() + kTile - 1) / kTile;
+    const int tileRows = (mode.height() + kTile - 1) / kTile;
+    const auto rowsOf = [&](int top) { return std::min(kTile, mode.height() - top); };
     std::vector<QRect> runs;
-    std::vector<std::uint8_t> changed(static_cast<std::size_t>(columns));
-    for (int top = 0; top < mode.height(); top += kTile) {
-      const int rows = std::min(kTile, mode.height() - top);
-      const std::uint8_t *flags = mayDiffer ? mayDiffer + top / kTile * columns : nullptr;
-      for (int column = 0; column < columns; ++column)
-        changed[column] =
-            (!flags || flags[column]) && TileDiffers(pixels, pitch, top, rows, column);
-      for (int column = 0; column < columns;) {
-        if (!changed[column]) {
-          ++column;
-          continue;
-        }
-        const int first = column;
-        while (column < columns && changed[column])
-          ++column;
-        const QRect run(first * kTile, top, std::min(column * kTile, mode.width()) - first * kTile,
-                        rows);
-        for (int y = top; y < top + rows; ++y)
-          std::memcpy(ImageRow(y) + run.x() * 4,
-                      pixels + static_cast<std::ptrdiff_t>(y) * pitch + run.x() * 4,
-                      static_cast<std::size_t>(run.width()) * 4);
-        // A run right under one of the same columns lengthens it.
-        auto above = std::find_if(runs.begin(), runs.end(), [&run](const QRect &earlier) {
-          return earlier.x() == run.x() && earlier.width() == run.width() &&
-                 earlier.y() + earlier.height() == run.y();
-        });
-        if (above != runs.end())
-          above->setHeight(above->height() + run.height());
-        else
-          runs.push_back(run);
-      }
-    }
+    const auto changed = [&](int tileRow, int column) {
+      const int top = tileRow * kTile;
+      return (!mayDiffer || mayDiffer[tileRow * columns + column]) &&
+             TileDiffers(pixels, pitch, top, rowsOf(top), column);
+    };
+    win32::ForEachTileRun(columns, tileRows, changed, [&](int tileRow, int first, int end) {
+      const int top = tileRow * kTile;
+      const QRect run(first * kTile, top, std::min(end * kTile, mode.width()) - first * kTile,
+                      rowsOf(top));
+      for (int y = top; y < top + run.height(); ++y)
+        std::memcpy(ImageRow(y) + run.x() * 4,
+                    pixels + static_cast<std::ptrdiff_t>(y) * pitch + run.x() * 4,
+                    static_cast<std::size_t>(run.width()) * 4);
+      // A run right under one of the same columns lengthens it.
+      auto above = std::find_if(runs.begin(), runs.end(), [&run](const QRect &earlier) {
+        return earlier.x() == run.x() && earlier.width() == run.width() &&
+               earlier.y() + earlier.height() == run.y();
+      });
+      if (above != runs.end())
+        above->setHeight(above->height() + run.height());
+      else
+        runs.push_back(run);
+    });
     return runs;
   }
 

@@ -22,6 +22,25 @@ struct ChangedTiles {
   std::uint64_t picture = 0;
 };
 
+// Calls `run(tileRow, first, end)` for each run [first, end) of neighbouring tiles in a row of
+// `columns` tiles for which `flagged(tileRow, column)` holds, rows top first. `flagged` is asked
+// once a tile, left to right, and each run is handed over as soon as it ends.
+template <class Flagged, class Run>
+void ForEachTileRun(int columns, int rows, Flagged &&flagged, Run &&run) {
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns;) {
+      if (!flagged(row, column)) {
+        ++column;
+        continue;
+      }
+      const int first = column;
+      while (++column < columns && flagged(row, column)) {
+      }
+      run(row, first, column);
+    }
+  }
+}
+
 class WindowSurface {
 public:
   virtual ~WindowSurface() = default;
