@@ -10,8 +10,12 @@
 #include "platform/d3d9/pixel_kernels.h"
 
 // Everything from here on is built for AVX2; the path runs only where the processor has it.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace d3d9 {
 namespace {
@@ -58,5 +62,9 @@ namespace d3d9 {
 extern const PixelKernels kAvx2Kernels = VectorKernels<Avx2>("avx2");
 } // namespace d3d9
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 #endif
