@@ -199,16 +199,32 @@ bool HoldsCharacter(FcPattern *font, FT_ULong codePoint) {
          FcCharSetHasChar(characters, static_cast<FcChar32>(codePoint));
 }
 
-// fontconfig's best font; with character set 128 the best that holds Japanese instead, as GDI's
-// mapper never draws Japanese text in a face without it. Null when nothing is installed.
+// Whether FreeType can draw the font at any size. A face of fixed strikes only (colour emoji,
+// bitmap faces) has no outline to scale, and fontconfig still offers it, even as the best match.
+bool CanBeSized(FcPattern *font) {
+  FcChar8 *file = nullptr;
+  int index = 0;
+  if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
+    return false;
+  FcPatternGetInteger(font, FC_INDEX, 0, &index);
+  FT_Face face = FaceStore::Instance().Open(reinterpret_cast<const char *>(file), index);
+  return face != nullptr && FT_IS_SCALABLE(face);
+}
+
+// fontconfig's best font that can be sized, as GDI's mapper never gives a face it cannot draw;
+// with character set 128 the best that also holds Japanese, as the mapper never draws Japanese
+// text in a face without it. Null when no such font is installed.
 FcPattern *DrawingFont(const FcFontSet *fonts, const LOGFONTA &logFont) {
-  if (fonts == nullptr || fonts->nfont == 0)
+  if (fonts == nullptr)
     return nullptr;
   if (logFont.lfCharSet == SHIFTJIS_CHARSET)
     for (int i = 0; i < fonts->nfont; ++i)
-      if (HoldsJapanese(fonts->fonts[i]))
+      if (HoldsJapanese(fonts->fonts[i]) && CanBeSized(fonts->fonts[i]))
         return fonts->fonts[i];
-  return fonts->fonts[0];
+  for (int i = 0; i < fonts->nfont; ++i)
+    if (CanBeSized(fonts->fonts[i]))
+      return fonts->fonts[i];
+  return nullptr;
 }
 
 win32::FontFace FaceOf(FcPattern *font, const LOGFONTA &logFont) {
@@ -248,9 +264,7 @@ void ResolveFace(FontData &font) {
   if (best == nullptr)
     return;
   win32::FontFace match = FaceOf(best, font.logFont);
-  FT_Face face = match.File.empty() ? nullptr : FaceStore::Instance().Open(match.File, match.Index);
-  if (face == nullptr || !FT_IS_SCALABLE(face))
-    return;
+  FT_Face face = FaceStore::Instance().Open(match.File, match.Index); // one that can be sized
   font.emPixels = EmPixels(face, font.logFont.lfHeight);
   if (!SizeFace(match, font.emPixels, font.primary))
     return;
@@ -258,16 +272,14 @@ void ResolveFace(FontData &font) {
     font.boldStrength = std::max(1, (font.emPixels + 12) / 24) * 64;
 }
 
-// The first face fontconfig offers for the font that holds the character, at the font's size and
-// in its style; null when none does.
+// The first face fontconfig offers for the font that holds the character and can be sized, at
+// the font's size and in its style; null when none does.
 const SizedFace *FindFallback(FontData &font, FT_ULong codePoint) {
   const FcFontSet *fonts = font.candidates.fonts;
   for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i) {
-    if (!HoldsCharacter(fonts->fonts[i], codePoint))
+    if (!HoldsCharacter(fonts->fonts[i], codePoint) || !CanBeSized(fonts->fonts[i]))
       continue;
     win32::FontFace match = FaceOf(fonts->fonts[i], font.logFont);
-    if (match.File.empty())
-      continue;
     std::unique_ptr<SizedFace> &sized = font.fallbackFaces[{match.File, match.Index}];
     if (sized == nullptr) {
       sized = std::make_unique<SizedFace>();

@@ -125,8 +125,9 @@ BOOL GetTextExtentPoint32A(HDC dc, const char *text, int length, SIZE *size);
 namespace win32 {
 
 // The face that a logical font is drawn with: a font file and face index, and what FreeType
-// adds because the face itself lacks the asked style. With character set 128 a face without
-// Japanese gives way to the best face that has it, as GDI's font mapper does.
+// adds because the face itself lacks the asked style. A face FreeType cannot size (fixed strikes
+// only) gives way to the next one offered, and with character set 128 a face without Japanese to
+// the best face that has it, as GDI's font mapper does.
 struct FontFace {
   std::string File; // empty when nothing matched
   int Index = 0;

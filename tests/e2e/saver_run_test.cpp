@@ -189,6 +189,23 @@ TEST_F(SaverRunTest, ShowsFirefliesOverTheNightFullScreen) {
   EXPECT_EQ(ReadFile(Log()), "");
 }
 
+// The font chooser lists the colour emoji face, which has no outline to draw, and stores it with
+// character set 0: the saver still starts with it, shows its kana and leaves its debug log empty.
+TEST_F(SaverRunTest, ShowsTheKanaWithAStoredFaceOfColourPicturesOnly) {
+  fs::create_directories(userData_);
+  std::ofstream(userData_ / "Settei.ini", std::ios::binary)
+      << "[Font]\r\nName=Noto Color Emoji\r\nCharset=0\r\n";
+  std::ofstream(userData_ / "Font.dat", std::ios::binary) << "\x01";
+  const fs::path copy = CopyOfProgram();
+  support::Process saver = StartSaver((copy / fs::path(e2e::SaverProgram()).filename()).string());
+  const support::Window form = WaitForFireflies(saver);
+  ASSERT_NE(form, 0u) << ReadFile(copy / "ZQVexel_DebugLog.txt");
+  support::TypeKeys({"x"});
+  EXPECT_EQ(support::WaitForExit(saver), 0);
+  EXPECT_FALSE(fs::exists(copy / "ZQVexel_DebugLog.txt"));
+  EXPECT_EQ(ReadFile(Log()), "");
+}
+
 // The exact 10-pixel slack is pinned by the form's own test; here the gestures are such that the
 // outcome does not depend on which of the moves the platform merges before the saver sees them.
 TEST_F(SaverRunTest, EndsOnAMouseMoveButNotOnAJitterWithinTenPixels) {

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace saver_test {
 namespace {
@@ -55,6 +58,56 @@ TEST_F(StoredFont, BothWritersTakeAnInstalledStoredFaceWithItsStyleAndCharacterS
     }
     EXPECT_EQ(Form->CharWriter->GetFont()->Height(), -32);
     EXPECT_EQ(Form->AnswerWriter->GetFont()->Size(), 36);
+    Form->Free();
+    Form = nullptr;
+  }
+}
+
+// The coverage of a text texture's image area (the alpha of its white glyphs), row by row.
+std::vector<std::uint8_t> Coverage(TZQTexture &texture) {
+  std::vector<std::uint8_t> coverage;
+  D3DLOCKED_RECT locked{};
+  const RECT whole{0, 0, static_cast<LONG>(texture.Width), static_cast<LONG>(texture.Height)};
+  if (texture.LockRect(0, whole, D3DLOCK_READONLY, locked) != D3D_OK)
+    return coverage;
+  for (UINT y = 0; y < texture.Height; ++y)
+    for (UINT x = 0; x < texture.Width; ++x)
+      coverage.push_back(
+          static_cast<const std::uint8_t *>(locked.pBits)[y * locked.Pitch + x * 4 + 3]);
+  texture.UnlockRect();
+  return coverage;
+}
+
+bool HasInk(const std::vector<std::uint8_t> &coverage) {
+  return std::count_if(coverage.begin(), coverage.end(), [](std::uint8_t a) { return a > 128; }) >
+         20;
+}
+
+// The font chooser lists every installed face, the colour emoji face too, which has no outline
+// to draw at the writers' sizes: the saver still starts with it stored, in either character set,
+// and each character and the answer show ink of their own.
+TEST_F(StoredFont, AStoredFaceWithoutOutlinesStillShowsTheKanaAndTheAnswer) {
+  for (const char *charset : {"0", "128"}) {
+    SCOPED_TRACE(std::string("character set ") + charset);
+    WriteUserFile("Settei.ini", std::string("[Font]\r\nName=Noto Color Emoji\r\nCharset=") +
+                                    charset + "\r\n[SeikaiStartTime]\r\nValue=2\r\n");
+    WriteUserFile("Font.dat", "\x01");
+    CreateSaver();
+    EXPECT_EQ(Form->AnswerWriter->GetFont()->Name(), "Noto Color Emoji");
+    ASSERT_GT(Form->CharCount, 1);
+    std::map<char16_t, std::vector<std::uint8_t>> pictures;
+    for (std::int32_t i = 0; i < Form->CharCount; ++i) {
+      std::vector<std::uint8_t> picture = Coverage(*Form->CharTex[i]);
+      EXPECT_TRUE(HasInk(picture)) << i;
+      pictures.emplace(Form->CurrentReading[i], picture);
+    }
+    for (auto a = pictures.begin(); a != pictures.end(); ++a)
+      for (auto b = std::next(a); b != pictures.end(); ++b)
+        EXPECT_NE(a->second, b->second) << "two characters drawn alike";
+    FramesUntil([&] { return Form->AnswerShown; }, 80 + 40 * 24);
+    ASSERT_TRUE(Form->AnswerShown);
+    EXPECT_TRUE(HasInk(Coverage(*Form->AnswerTextTex[0])));
+    NextFrame();
     Form->Free();
     Form = nullptr;
   }

@@ -113,10 +113,29 @@ std::vector<UINT> Kana() {
   return codes;
 }
 
+// Every kana has ink of its own, inside the font's cell, at least an em wide.
+void ExpectEveryKanaDrawnInsideTheCell(const FontContext &context, LONG height) {
+  TEXTMETRICA cell;
+  ASSERT_TRUE(GetTextMetricsA(context.dc(), &cell));
+  std::set<std::vector<unsigned char>> pictures;
+  for (UINT code : Kana()) {
+    GLYPHMETRICS metrics;
+    std::vector<unsigned char> picture = context.Picture(code, metrics);
+    ASSERT_FALSE(picture.empty()) << std::hex << code;
+    pictures.insert(picture);
+    EXPECT_LE(metrics.gmptGlyphOrigin.y, cell.tmAscent) << std::hex << code;
+    EXPECT_GE(metrics.gmptGlyphOrigin.y - LONG(metrics.gmBlackBoxY), -cell.tmDescent)
+        << std::hex << code;
+    EXPECT_GE(metrics.gmCellIncX, -height) << std::hex << code;
+  }
+  EXPECT_EQ(pictures.size(), 169u);
+}
+
 TEST(GdiGlyphs, ALatinFaceDrawsEveryKanaFromAFaceThatHoldsIt) {
   // As the font chooser leaves a face without Japanese: Western character set.
   for (bool boldItalic : {false, true}) {
     for (LONG height : {-32, -48}) {
+      SCOPED_TRACE(::testing::Message() << "bold italic " << boldItalic << ", " << height);
       FontContext context(LogFont("DejaVu Serif", height, boldItalic, boldItalic, ANSI_CHARSET));
       TEXTMETRICA cell;
       ASSERT_TRUE(GetTextMetricsA(context.dc(), &cell));
@@ -124,24 +143,39 @@ TEST(GdiGlyphs, ALatinFaceDrawsEveryKanaFromAFaceThatHoldsIt) {
       // Japanese face's.
       EXPECT_EQ(cell.tmAscent, height == -32 ? 30 : 45);
       EXPECT_EQ(cell.tmDescent, height == -32 ? 8 : 11);
-      std::set<std::vector<unsigned char>> pictures;
-      for (UINT code : Kana()) {
-        GLYPHMETRICS metrics;
-        std::vector<unsigned char> picture = context.Picture(code, metrics);
-        ASSERT_FALSE(picture.empty()) << std::hex << code;
-        pictures.insert(picture);
-        EXPECT_LE(metrics.gmptGlyphOrigin.y, cell.tmAscent) << std::hex << code;
-        EXPECT_GE(metrics.gmptGlyphOrigin.y - LONG(metrics.gmBlackBoxY), -cell.tmDescent)
-            << std::hex << code;
-        EXPECT_GE(metrics.gmCellIncX, -height) << std::hex << code;
-      }
-      EXPECT_EQ(pictures.size(), 169u) << "bold italic " << boldItalic << ", " << height;
+      ExpectEveryKanaDrawnInsideTheCell(context, height);
       const std::string text = win32::Utf8ToCp932("Aあ");
       SIZE extent;
       ASSERT_TRUE(GetTextExtentPoint32A(context.dc(), text.data(), int(text.size()), &extent));
       EXPECT_EQ(extent.cx,
                 context.Metrics('A').gmCellIncX + context.Metrics(Code("あ")).gmCellIncX);
       EXPECT_EQ(extent.cy, cell.tmHeight);
+    }
+  }
+}
+
+// Noto Color Emoji is one strike of colour pictures at 109 pixels, with no outline to scale;
+// fontconfig ranks it first for its own name all the same. The face chosen is the next one
+// offered that can be sized, with its metrics; with character set 128 the next Japanese one.
+TEST(GdiGlyphs, AFaceOfFixedStrikesOnlyGivesWayToTheNextFaceThatCanBeSized) {
+  struct Case {
+    BYTE charSet;
+    const char *family;
+  };
+  for (Case c : {Case{ANSI_CHARSET, "DejaVu Sans"}, Case{SHIFTJIS_CHARSET, "IPAGothic"}}) {
+    for (LONG height : {-32, -48}) {
+      SCOPED_TRACE(::testing::Message() << "character set " << int(c.charSet) << ", " << height);
+      LOGFONTA logFont = LogFont("Noto Color Emoji", height, true, false, c.charSet);
+      EXPECT_EQ(win32::MatchFontFace(logFont).Family, c.family);
+      FontContext context(logFont);
+      TEXTMETRICA cell;
+      ASSERT_TRUE(GetTextMetricsA(context.dc(), &cell));
+      EXPECT_EQ(cell.tmHeight - cell.tmInternalLeading, -height);
+      EXPECT_GT(cell.tmAscent, 0);
+      EXPECT_GT(cell.tmDescent, 0);
+      ExpectEveryKanaDrawnInsideTheCell(context, height);
+      GLYPHMETRICS digit = context.Metrics('7');
+      EXPECT_GT(digit.gmBlackBoxY, 1u) << "a digit, which the emoji face also holds";
     }
   }
 }
