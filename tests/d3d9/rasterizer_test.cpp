@@ -377,6 +377,68 @@ TEST(Rasterizer, FlagsTheTilesEachPresentChanged) {
   win32::UnregisterWindowSurface(kWindow);
 }
 
+// Sprites drawn straight after a clear, each row of theirs drawn partly before the rest of it is
+// cleared: the tiles of those rows that the clear changed beside the sprites are flagged too, on
+// every kernel path, also where a sprite of the picture before is taken away. The sprites cover
+// every row of their rows of tiles (the first, and the last, partial one), which the clear of
+// the rows left over does not reach.
+TEST(Rasterizer, FlagsTheTilesOfRowsDrawnPartlyBeforeTheirClear) {
+  constexpr UINT kWidth = 72, kHeight = 40; // 5 x 3 tiles, the last row of them 8 pixels high
+  constexpr int kColumns = 5;
+  const HWND kWindow = 79;
+  const std::vector<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+  struct Frame {
+    const char *name;
+    bool night;
+    float spriteX;
+  };
+  const Frame frames[] = {{"the night", true, 0},
+                          {"sprites only", false, 20},
+                          {"the same again", false, 20},
+                          {"the sprites moved", false, 44},
+                          {"the night again", true, 0}};
+  ChangesWindow window;
+  win32::RegisterWindowSurface(kWindow, &window);
+  const d3d9::PixelKernels &inUse = d3d9::Kernels();
+  for (const d3d9::PixelKernels *path : d3d9::KernelPaths()) {
+    d3d9::UseKernels(*path);
+    window.pictures.clear();
+    DeviceFixture f(kWidth, kHeight);
+    IDirect3DTexture9 *night = f.MakeTexture(kWidth, kHeight, MixedTexels(kWidth, kHeight));
+    IDirect3DTexture9 *label = f.MakeTexture(16, 16, Ramp(16, 16, 0xA0));
+    UseModulate(f.device);
+    SetBlend(f.device, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    for (const Frame &frame : frames) {
+      f.device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 16, 24, 32), 1.0f, 0);
+      if (frame.night) {
+        f.device->SetTexture(0, night);
+        f.DrawQuad(0, 0, kWidth, kHeight, 0xC0606060);
+      } else {
+        f.device->SetTexture(0, label);
+        f.DrawQuad(frame.spriteX, 0, frame.spriteX + 16, 16, 0xFFC0A080);
+        f.device->SetTexture(0, nullptr);
+        f.DrawQuad(frame.spriteX + 3, 32, frame.spriteX + 13, kHeight, 0xFFF0E040);
+      }
+      f.device->SetTexture(0, nullptr);
+      f.device->EndScene();
+      f.device->Present(nullptr, nullptr, kWindow, nullptr);
+      f.device->BeginScene();
+    }
+    for (std::size_t i = 1; i < window.pictures.size(); ++i) {
+      const std::vector<int> &flagged = window.pictures[i].flagged;
+      for (int tile : DifferingTiles(window.pictures[i].pixels, window.pictures[i - 1].pixels,
+                                     kWidth, kColumns))
+        EXPECT_NE(std::find(flagged.begin(), flagged.end(), tile), flagged.end())
+            << "tile " << tile << " of " << frames[i].name << " on " << path->name;
+    }
+    EXPECT_EQ(window.pictures[1].flagged, all) << path->name;
+    night->Release();
+    label->Release();
+  }
+  d3d9::UseKernels(inUse);
+  win32::UnregisterWindowSurface(kWindow);
+}
+
 // Rewrites a texture's texels through a lock, each texel's red channel turned.
 void Rewrite(IDirect3DTexture9 *texture, UINT width, UINT height) {
   D3DLOCKED_RECT locked;
