@@ -248,7 +248,7 @@ HRESULT Device::Present(const RECT *, const RECT *, HWND destWindowOverride, con
   if (win32::WindowSurface *surface = win32::FindWindowSurface(window)) {
     RenderTarget &front = backBuffers_[0]->target();
     const std::uint32_t *pixels = front.pixels();
-    const win32::ChangedTiles changes = front.Changes(NextPictureNumber());
+    const win32::ChangedTiles changes = front.HandOver(NextPictureNumber());
     surface->ShowImage(pixels, int(front.width()), int(front.height()), front.pitch(), &changes);
     front.Shown(changes.picture);
   }

@@ -1,8 +1,8 @@
 // The software device's rasterizer: triangles of screen-space vertices, filled row by row with
 // pixel centres at integer coordinates and the top-left rule, shaded by texture stage 0, alpha
 // test, depth test and blending. Everything is decided per draw, per triangle and per span (each
-// span picks its writer from a table by what it needs); the per-pixel work runs in chunks
-// through tight loops.
+// span takes the first writer of its triangle's table that fits it); the per-pixel work runs in
+// chunks through tight loops.
 #pragma once
 
 #include <cstdint>

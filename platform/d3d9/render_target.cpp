@@ -40,7 +40,7 @@ void RenderTarget::FinishClear() {
       FillColor(target, {0, LONG(y), LONG(width()), LONG(y + 1)}, clearColor_);
 }
 
-win32::ChangedTiles RenderTarget::Changes(std::uint64_t picture) const {
+win32::ChangedTiles RenderTarget::HandOver(std::uint64_t picture) const {
   return dirty_.HandOver(shownPicture_, picture);
 }
 

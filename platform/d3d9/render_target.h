@@ -38,7 +38,7 @@ public:
   // Carries out a put-off clear where rows still wait for it.
   void FinishClear();
   // The dirty tiles as the window takes them, for picture `picture`.
-  win32::ChangedTiles Changes(std::uint64_t picture) const;
+  win32::ChangedTiles HandOver(std::uint64_t picture) const;
   // The pixels were shown as picture `picture`: tiles are dirty from it on.
   void Shown(std::uint64_t picture);
   // What the caller writes through a lock is not seen: every tile is dirty after it.
