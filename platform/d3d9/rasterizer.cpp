@@ -96,10 +96,10 @@ enum class SpanWriter {
   kShadeChunks,
 };
 
-// Only a writer that writes every pixel of its span without reading what lay there goes onto
-// the put-off clear (a span over a whole row that waits for it), taking the clear colour in its
-// stride; before any other the row is cleared.
-constexpr bool WritesWithoutReading(SpanWriter writer) {
+// Only a writer that writes every pixel of its span, none of them made from what the span held,
+// goes onto the put-off clear (a span over a whole row that waits for it), taking the clear
+// colour in its stride; before any other the row is cleared.
+constexpr bool TakesClearInStride(SpanWriter writer) {
   return writer == SpanWriter::kCopyTexels || writer == SpanWriter::kBlendOnto ||
          writer == SpanWriter::kBlendOntoMarking;
 }
@@ -800,7 +800,7 @@ void Shader::ShadeSpan(int y, int x0, int x1) const {
   const bool wholeWaitingRow = waiting && x0 == 0 && x1 == target.width;
   const bool marking = target.dirty && !target.dirty->AllDirty(y, from, to);
   const SpanWriter writer = WriterOf({texels != nullptr, wholeWaitingRow, marking});
-  const bool onto = wholeWaitingRow && WritesWithoutReading(writer);
+  const bool onto = wholeWaitingRow && TakesClearInStride(writer);
   const Span span{y, x0, x1, row, texels, target.clearColor};
   if (!marking || MarksAsItWrites(writer)) {
     TakeClear(row, y, onto);
