@@ -7,7 +7,8 @@
 //
 // Where it stands: whether a frame has begun (at a whole clear), whether the frame's draws are
 // held back (while they repeat the last frame's), and whether there is a snapshot. The changes,
-// made by ClearWhole and DrawHeldBack alone (Forget is DrawHeldBack and the snapshot dropped):
+// made by ClearWhole and DrawHeldBack alone (DrawHeldBack does nothing unless draws are held
+// back; Forget is DrawHeldBack and the snapshot dropped):
 //
 //   when                                      held back   snapshot
 //   ClearWhole, as the last frame opened      yes         kept
