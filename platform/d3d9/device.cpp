@@ -75,7 +75,7 @@ Device::Device(Direct3D *direct3D, D3DDEVTYPE deviceType, HWND focusWindow,
   if (parameters.EnableAutoDepthStencil)
     depthStencil_ = new DeviceSurface(this, parameters.BackBufferWidth, parameters.BackBufferHeight,
                                       parameters.AutoDepthStencilFormat, D3DUSAGE_DEPTHSTENCIL);
-  opening_ = std::make_unique<RepeatedOpening>(backBuffers_[0]->pixels);
+  opening_ = std::make_unique<RepeatedOpening>(backBuffers_[0]->target());
   SetDefaultStates();
   if (!parameters.Windowed) {
     fullScreenMode_ = {parameters.BackBufferWidth, parameters.BackBufferHeight,
@@ -246,12 +246,11 @@ HRESULT Device::Present(const RECT *, const RECT *, HWND destWindowOverride, con
   opening_->BeforePresent();
   HWND window = destWindowOverride ? destWindowOverride : window_;
   if (win32::WindowSurface *surface = win32::FindWindowSurface(window)) {
-    PixelStore &front = backBuffers_[0]->pixels;
-    const auto *pixels = reinterpret_cast<const std::uint32_t *>(front.bits());
-    const win32::ChangedTiles changes{front.changedTiles(), front.tileColumns(),
-                                      front.changesSince(), NextPictureNumber()};
+    RenderTarget &front = backBuffers_[0]->target();
+    const std::uint32_t *pixels = front.pixels();
+    const win32::ChangedTiles changes = front.HandOver(NextPictureNumber());
     surface->ShowImage(pixels, int(front.width()), int(front.height()), front.pitch(), &changes);
-    front.CountChangesFrom(changes.picture);
+    front.Shown(changes.picture);
   }
   return D3D_OK;
 }
@@ -334,7 +333,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR c
     return D3DERR_INVALIDCALL;
   if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthStencil_)
     return D3DERR_INVALIDCALL;
-  PixelStore &target = backBuffers_[0]->pixels;
+  RenderTarget &target = backBuffers_[0]->target();
   RECT area = Intersect({LONG(viewport_.X), LONG(viewport_.Y), LONG(viewport_.X + viewport_.Width),
                          LONG(viewport_.Y + viewport_.Height)},
                         {0, 0, LONG(target.width()), LONG(target.height())});
@@ -344,11 +343,11 @@ HRESULT Device::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR c
     const bool whole = part.left == 0 && part.top == 0 && part.right == LONG(target.width()) &&
                        part.bottom == LONG(target.height());
     if ((flags & D3DCLEAR_TARGET) && whole)
-      opening_->Clear(color);
+      opening_->ClearWhole(color);
     else if (flags & D3DCLEAR_TARGET) {
       opening_->Forget();
-      target.Settle();
-      FillColor(target.Target(), part, color);
+      target.FinishClear();
+      FillColor(target.Buffer(), part, color);
     }
     if (flags & D3DCLEAR_ZBUFFER)
       FillDepth({depthStencil_->depth.data(), int(target.width())}, part,
@@ -402,7 +401,7 @@ HRESULT Device::SetViewport(const D3DVIEWPORT9 *viewport) {
     return D3DERR_INVALIDCALL;
   Trace("SetViewport", viewport->X, viewport->Y, viewport->Width, viewport->Height, viewport->MinZ,
         viewport->MaxZ);
-  const PixelStore &target = backBuffers_[0]->pixels;
+  const RenderTarget &target = backBuffers_[0]->target();
   std::uint64_t right = std::uint64_t(viewport->X) + viewport->Width;
   std::uint64_t bottom = std::uint64_t(viewport->Y) + viewport->Height;
   if (right > target.width() || bottom > target.height() || viewport->Width == 0 ||
@@ -532,8 +531,8 @@ HRESULT Device::SetIndices(IDirect3DIndexBuffer9 *indices) {
 
 DrawState Device::BuildDrawState() const {
   DrawState s;
-  PixelStore &target = backBuffers_[0]->pixels;
-  s.target = target.Target();
+  RenderTarget &target = backBuffers_[0]->target();
+  s.target = target.Buffer();
   bool depthOn = depthStencil_ && renderStates_[D3DRS_ZENABLE] != D3DZB_FALSE;
   if (depthOn)
     s.depth = {depthStencil_->depth.data(), int(target.width())};

@@ -4,12 +4,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/pixel_store.h"
 #include "platform/d3d9/rasterizer.h"
+#include "platform/d3d9/render_target.h"
 #include "platform/d3d9/repeated_opening.h"
-#include "platform/win32/window_surface.h"
 
 namespace d3d9 {
 
@@ -93,81 +95,6 @@ protected:
   const char *InterfaceName() const override { return "IDirect3D9"; }
 };
 
-// Pixel storage of one surface: the format's own bytes, and for the rasterizer an A8R8G8B8 view
-// of them (the bytes themselves for 32-bit formats, a decoded copy refreshed at unlock for the
-// others).
-class PixelStore {
-public:
-  PixelStore(UINT width, UINT height, D3DFORMAT format);
-  UINT width() const { return width_; }
-  UINT height() const { return height_; }
-  D3DFORMAT format() const { return format_; }
-  int pitch() const { return pitch_; }
-  // The pixels, with any put-off clear carried out.
-  std::uint8_t *bits() {
-    Settle();
-    return bits_.data();
-  }
-  std::size_t byteSize() const { return bits_.size(); }
-  TextureView View() const;
-  // The pixels as the rasterizer's target, a put-off clear still to be done by its rows.
-  ColorBuffer Target();
-  // Clears the whole store to `color` when its rows are next drawn or read (a render target's
-  // clear that a blend over the whole target may take in its stride).
-  void ClearLater(std::uint32_t color);
-  // Carries out a put-off clear where rows still wait for it.
-  void Settle();
-  // From now on the store flags the 16 x 16 tiles that draws, clears and writable locks change
-  // (all of them at first).
-  void CountChanges();
-  // The flags (null when the store does not count), and the picture they count from (0: none).
-  const std::uint8_t *changedTiles() const {
-    return changedTiles_.empty() ? nullptr : changedTiles_.data();
-  }
-  int tileColumns() const;
-  std::size_t tileCount() const;
-  // Flags the tiles set in `tiles` (tileCount() bytes) as changed too.
-  void FlagTiles(const std::uint8_t *tiles);
-  // Counts the locks, so that a draw tells a texture written since from one that is not.
-  std::uint64_t version() const { return version_; }
-  std::uint64_t changesSince() const { return changesSince_; }
-  // The pixels were shown as picture `picture`: changes count from it.
-  void CountChangesFrom(std::uint64_t picture);
-  // A lock of `rect` (null: the whole store) into `locked` can be given: nothing is locked yet
-  // and the rectangle lies inside the store.
-  bool CanLock(const D3DLOCKED_RECT *locked, const RECT *rect) const;
-#ifndef NDEBUG
-  // Whether every tile without its flag holds what it held when last shown, rows that wait for
-  // the clear too (a check of debug builds: the flags hold every change since that picture).
-  bool UnflaggedTilesHoldShownPicture() const;
-#endif
-  HRESULT Lock(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags);
-  HRESULT Unlock();
-
-private:
-  void RefreshView(const RECT &area);
-
-  UINT width_;
-  UINT height_;
-  D3DFORMAT format_;
-  int bytesPerPixel_;
-  int pitch_;
-  std::vector<std::uint8_t> bits_;
-  std::vector<std::uint32_t> decoded_;
-  std::vector<std::uint8_t> rowsToClear_;
-  std::uint32_t clearColor_ = 0;
-  std::vector<std::uint8_t> changedTiles_;
-  std::uint64_t changesSince_ = 0;
-#ifndef NDEBUG
-  std::vector<std::uint8_t> shown_;
-#endif
-  std::uint64_t version_ = 0;
-  bool clearDue_ = false;
-  bool locked_ = false;
-  bool lockWrites_ = false;
-  RECT lockArea_;
-};
-
 // A surface of the device itself (back buffer, depth-stencil buffer): it lives as long as the
 // device, and each outside reference to it holds the device.
 class DeviceSurface final : public IDirect3DSurface9 {
@@ -181,7 +108,8 @@ public:
   HRESULT LockRect(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) override;
   HRESULT UnlockRect() override;
 
-  PixelStore pixels;
+  // A back buffer's pixels (a depth buffer has none), and a depth buffer's depths.
+  RenderTarget &target() { return *target_; }
   std::vector<float> depth;
 
 private:
@@ -189,7 +117,10 @@ private:
   ~DeviceSurface() override = default;
   Device *device_;
   DWORD usage_;
-  D3DFORMAT depthFormat_ = D3DFMT_UNKNOWN;
+  UINT width_;
+  UINT height_;
+  D3DFORMAT format_;
+  std::optional<RenderTarget> target_;
   ULONG count_ = 0;
 };
 
@@ -350,12 +281,12 @@ public:
   // Texture memory bookkeeping and creation serials, for GetAvailableTextureMem and the trace.
   void ForgetTexture(std::size_t bytes) { textureBytes_ -= bytes; }
   // A texture is about to change or go: draws held back are carried out first.
-  void SettleDraws() { opening_->Settle(); }
+  void DrawHeldBack() { opening_->DrawHeldBack(); }
   // The back buffer is locked: everything is drawn first, and after a writable lock what it
   // holds is no longer only what the device drew.
   void BeforeLock(DWORD flags) {
     if (flags & D3DLOCK_READONLY)
-      opening_->Settle();
+      opening_->DrawHeldBack();
     else
       opening_->Forget();
   }

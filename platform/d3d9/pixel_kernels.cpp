@@ -93,25 +93,26 @@ void ModulateOntoPortable(std::uint32_t *out, const std::uint32_t *tex, std::uin
   ModulateOverRun(out, tex, color, n, [under](int) { return under; });
 }
 
-// modulateOnto that flags each block of kFlagBlock pixels it changes. Block by block: what a
-// block held is kept and compared after it is written.
-void ModulateOntoFlaggingPortable(std::uint32_t *out, const std::uint32_t *tex, std::uint32_t color,
-                                  std::uint32_t under, int n, std::uint8_t *flags) {
-  for (int k = 0; k < n; k += kFlagBlock) {
-    const int count = std::min(n - k, kFlagBlock);
-    std::uint32_t held[kFlagBlock];
+// modulateOnto that marks each tile it changes dirty. Tile by tile: what a tile's pixels held is
+// kept and compared after they are written.
+void ModulateOntoMarkingPortable(std::uint32_t *out, const std::uint32_t *tex, std::uint32_t color,
+                                 std::uint32_t under, int n, DirtyTiles &dirty, int x, int y) {
+  constexpr int kTile = DirtyTiles::kSize;
+  for (int k = 0; k < n; k += kTile) {
+    const int count = std::min(n - k, kTile);
+    std::uint32_t held[kTile];
     std::copy_n(out + k, count, held);
     ModulateOntoPortable(out + k, tex + k, color, under, count);
     if (!std::equal(held, held + count, out + k))
-      flags[k / kFlagBlock] = 1;
+      dirty.MarkAt(x + k, y);
   }
 }
 
 void FillPortable(std::uint32_t *dst, std::uint32_t value, int n) { std::fill_n(dst, n, value); }
 
 const PixelKernels kPortable = {
-    "portable",           ModulateConstantPortable,     BlendOverPortable, ModulateOverPortable,
-    ModulateOntoPortable, ModulateOntoFlaggingPortable, FillPortable};
+    "portable",           ModulateConstantPortable,    BlendOverPortable, ModulateOverPortable,
+    ModulateOntoPortable, ModulateOntoMarkingPortable, FillPortable};
 
 // Slowest first; SSE2 is part of every x86-64 processor.
 std::vector<const PixelKernels *> RunnablePaths() {

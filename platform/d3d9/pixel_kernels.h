@@ -7,12 +7,9 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/win32/window_surface.h"
+#include "platform/d3d9/dirty_tiles.h"
 
 namespace d3d9 {
-
-// The flagging kernels flag blocks of the window's tiles' width.
-constexpr int kFlagBlock = win32::ChangedTiles::kSize;
 
 struct PixelKernels {
   // "portable", "sse2" or "avx2": what D3D9_PIXEL_KERNELS names to force this path.
@@ -28,10 +25,10 @@ struct PixelKernels {
   // reading it: the same pixels as fill(out, under, n) followed by modulateOver.
   void (*modulateOnto)(std::uint32_t *out, const std::uint32_t *tex, std::uint32_t color,
                        std::uint32_t under, int n);
-  // modulateOnto that also sets flags[k] when it changes any pixel of block k (pixels
-  // k * kFlagBlock onwards): it reads what the run held as it writes it.
-  void (*modulateOntoFlagging)(std::uint32_t *out, const std::uint32_t *tex, std::uint32_t color,
-                               std::uint32_t under, int n, std::uint8_t *flags);
+  // modulateOnto that also marks dirty the tiles where it changes any pixel: `out` is pixel x
+  // (a multiple of the tile size) of row y. It reads what the run held as it writes it.
+  void (*modulateOntoMarking)(std::uint32_t *out, const std::uint32_t *tex, std::uint32_t color,
+                              std::uint32_t under, int n, DirtyTiles &dirty, int x, int y);
   void (*fill)(std::uint32_t *dst, std::uint32_t value, int n);
 };
 

@@ -1,10 +1,12 @@
 #include "platform/d3d9/rasterizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "platform/d3d9/dirty_tiles.h"
 #include "platform/d3d9/pixel_kernels.h"
 
 namespace d3d9 {
@@ -16,8 +18,7 @@ constexpr double kSubpixel = 256.0;
 constexpr double kMaxCoordinate = 1 << 20;
 // Pixels are shaded in chunks of this many, stage by stage, through small buffers.
 constexpr int kChunk = 64;
-constexpr int kTile = win32::ChangedTiles::kSize;
-static_assert(kChunk % kTile == 0, "a chunk of a row flags whole tiles");
+static_assert(kChunk % DirtyTiles::kSize == 0, "a chunk of a row marks whole tiles");
 // 32.32 fixed-point texel coordinates.
 constexpr double kTexelOne = 4294967296.0;
 // A nudge of about 2^-20 texel so that a coordinate computed a hair below a texel boundary
@@ -80,41 +81,52 @@ Plane MakePlane(const Point (&p)[3], double v0, double v1, double v2) {
 enum class CombineKind { Modulate, Diffuse, Generic };
 enum class WriteKind { Copy, Over, Generic };
 
-// How a span's pixels are made, decided per triangle and per span.
-enum class SpanPixels {
+// The writers of spans.
+enum class SpanWriter {
   // Texels straight from one texture row, copied.
-  kCopiedTexels,
+  kCopyTexels,
   // Texture times one colour blended over, in one kernel: texels straight from one texture row,
   // or else fetched a chunk at a time when the colour is not white.
-  kBlendedOver,
-  // A chunk at a time through stage 0, the alpha and depth tests and the blend.
-  kShaded,
-};
-constexpr int kSpanPixelKinds = 3;
-
-// The writers of spans, one for each kind of span.
-enum class SpanWriter {
-  kCopyTexels,
   kBlendOver,
+  // kBlendOver onto the put-off clear's colour, which it does not read; the marking one marks
+  // the tiles it changes dirty as it writes (the row still holds the last picture).
   kBlendOnto,
-  kBlendOntoFlagging,
+  kBlendOntoMarking,
+  // A chunk at a time through stage 0, the alpha and depth tests and the blend.
   kShadeChunks,
 };
 
-// Whether the writer flags the tiles it changes itself, as it writes.
-constexpr bool FlagsAsItWrites(SpanWriter writer) {
-  return writer == SpanWriter::kBlendOntoFlagging;
+// Only a writer that writes every pixel of its span, none of them made from what the span held,
+// goes onto the put-off clear (a span over a whole row that waits for it), taking the clear
+// colour in its stride; before any other the row is cleared.
+constexpr bool TakesClearInStride(SpanWriter writer) {
+  return writer == SpanWriter::kCopyTexels || writer == SpanWriter::kBlendOnto ||
+         writer == SpanWriter::kBlendOntoMarking;
 }
 
-// The writer of a span by what it needs: [how its pixels are made][onto the put-off clear]
-// [counting changed tiles]. A shaded span never goes onto the clear; it clears its row first.
-constexpr SpanWriter kSpanWriters[kSpanPixelKinds][2][2] = {
-    {{SpanWriter::kCopyTexels, SpanWriter::kCopyTexels},
-     {SpanWriter::kCopyTexels, SpanWriter::kCopyTexels}},
-    {{SpanWriter::kBlendOver, SpanWriter::kBlendOver},
-     {SpanWriter::kBlendOnto, SpanWriter::kBlendOntoFlagging}},
-    {{SpanWriter::kShadeChunks, SpanWriter::kShadeChunks},
-     {SpanWriter::kShadeChunks, SpanWriter::kShadeChunks}},
+constexpr bool MarksAsItWrites(SpanWriter writer) {
+  return writer == SpanWriter::kBlendOntoMarking;
+}
+
+// What a span is, as the choice of its writer sees it.
+struct SpanKind {
+  // Its texels stand in one texture row.
+  bool direct;
+  // It covers a whole row that waits for the put-off clear.
+  bool wholeWaitingRow;
+  // The target keeps dirty tiles and not all of the span's row are dirty yet.
+  bool marking;
+};
+
+// A case of a triangle's first-match table of writers: the writer of a span that is all that the
+// case asks for (a false asks nothing).
+struct SpanWriterCase {
+  SpanKind needs;
+  SpanWriter writer;
+  bool Matches(const SpanKind &span) const {
+    return (!needs.direct || span.direct) && (!needs.wholeWaitingRow || span.wholeWaitingRow) &&
+           (!needs.marking || span.marking);
+  }
 };
 
 // One span as its writer takes it.
@@ -128,8 +140,6 @@ struct Span {
   const std::uint32_t *texels;
   // What a span onto the put-off clear blends onto.
   std::uint32_t under;
-  // The row's tiles, which a writer that flags as it writes flags.
-  std::uint8_t *flags;
 };
 
 // Everything a triangle needs to shade its pixels, set up once.
@@ -140,13 +150,14 @@ public:
   void ShadeSpan(int y, int x0, int x1) const;
 
 private:
-  void ChooseSpanPixels(const DrawState &state);
+  void ChooseSpanWriters(const DrawState &state);
+  SpanWriter WriterOf(const SpanKind &span) const;
   void WriteSpan(SpanWriter writer, const Span &span) const;
   void TakeClear(std::uint32_t *row, int y, bool onto) const;
   void CopyTexels(const Span &span) const;
   void BlendOver(const Span &span) const;
   void BlendOnto(const Span &span) const;
-  void BlendOntoFlagging(const Span &span) const;
+  void BlendOntoMarking(const Span &span) const;
   void ShadeChunks(const Span &span) const;
   template <class Kernel> void ForEachBlendRun(const Span &span, Kernel kernel) const;
   double X(int x) const { return x - originX_; }
@@ -183,9 +194,9 @@ private:
   WriteKind write_;
   // Spans that go to the target through one kernel when their texels lie in one texture row.
   bool directSpans_;
-  // How the pixels of a span with texels straight from the texture are made, and of any other.
-  SpanPixels directPixels_;
-  SpanPixels fetchedPixels_;
+  // The first-match table of the spans' writers; its last case takes any span.
+  std::array<SpanWriterCase, 4> writers_;
+  int writerCount_ = 0;
 };
 
 DWORD StageArg(DWORD arg) {
@@ -261,19 +272,34 @@ Shader::Shader(const DrawState &state, const ScreenVertex *const (&v)[3], const 
   vLimit_ = std::int64_t(texH) << 32;
   combine_ = ChooseCombine(state);
   write_ = ChooseWrite(state);
-  ChooseSpanPixels(state);
+  ChooseSpanWriters(state);
 }
 
 // Texture times one colour, untested, is what a kernel makes from texels and that colour; it
-// takes them straight from the texture row where it can.
-void Shader::ChooseSpanPixels(const DrawState &state) {
+// takes them straight from the texture row where it can, and fetched texels only under a colour
+// that is not white. The cases run from the fastest writer to the one that writes anything.
+void Shader::ChooseSpanWriters(const DrawState &state) {
   const bool plainPixels = combine_ == CombineKind::Modulate && constantColor_ &&
                            !state.alphaTest && !(state.depthTest && state.depth.values);
   const bool over = plainPixels && write_ == WriteKind::Over;
   const bool copy = plainPixels && write_ == WriteKind::Copy && color_ == kWhite;
   directSpans_ = over || copy;
-  directPixels_ = copy ? SpanPixels::kCopiedTexels : SpanPixels::kBlendedOver;
-  fetchedPixels_ = over && color_ != kWhite ? SpanPixels::kBlendedOver : SpanPixels::kShaded;
+  const bool blendsDirectOnly = color_ == kWhite;
+  if (copy)
+    writers_[writerCount_++] = {{true, false, false}, SpanWriter::kCopyTexels};
+  if (over) {
+    writers_[writerCount_++] = {{blendsDirectOnly, true, true}, SpanWriter::kBlendOntoMarking};
+    writers_[writerCount_++] = {{blendsDirectOnly, true, false}, SpanWriter::kBlendOnto};
+    writers_[writerCount_++] = {{blendsDirectOnly, false, false}, SpanWriter::kBlendOver};
+  }
+  writers_[writerCount_++] = {{false, false, false}, SpanWriter::kShadeChunks};
+}
+
+SpanWriter Shader::WriterOf(const SpanKind &span) const {
+  int i = 0;
+  while (!writers_[i].Matches(span))
+    ++i;
+  return writers_[i].writer;
 }
 
 // 32.32 fixed point of a texel coordinate or step; a value too large to wrap sensibly (beyond
@@ -683,18 +709,11 @@ void Shader::WriteSpan(SpanWriter writer, const Span &span) const {
     return BlendOver(span);
   case SpanWriter::kBlendOnto:
     return BlendOnto(span);
-  case SpanWriter::kBlendOntoFlagging:
-    return BlendOntoFlagging(span);
+  case SpanWriter::kBlendOntoMarking:
+    return BlendOntoMarking(span);
   case SpanWriter::kShadeChunks:
     return ShadeChunks(span);
   }
-}
-
-// Whether the tiles of a row's pixels [from, to) are all flagged already: flags are only ever
-// set, so there is nothing left to compare.
-bool AllFlagged(const std::uint8_t *flags, int from, int to) {
-  return std::all_of(flags + from / kTile, flags + (to - 1) / kTile + 1,
-                     [](std::uint8_t flag) { return flag != 0; });
 }
 
 // A row still waiting for the target's clear is no longer waiting: a span onto the clear takes
@@ -741,10 +760,10 @@ void Shader::BlendOnto(const Span &span) const {
   });
 }
 
-void Shader::BlendOntoFlagging(const Span &span) const {
+void Shader::BlendOntoMarking(const Span &span) const {
+  DirtyTiles &dirty = *state_.target.dirty;
   ForEachBlendRun(span, [&](int x, const std::uint32_t *tex, int n) {
-    Kernels().modulateOntoFlagging(span.row + x, tex, color_, span.under, n,
-                                   span.flags + x / kTile);
+    Kernels().modulateOntoMarking(span.row + x, tex, color_, span.under, n, dirty, x, span.y);
   });
 }
 
@@ -768,27 +787,22 @@ void Shader::ShadeChunks(const Span &span) const {
   }
 }
 
-// The span's writer is chosen by what the span needs, once; the damage is a step of its own.
-// Where the target counts its changes, a writer onto the put-off clear flags the tiles it
-// changes as it writes (the row still holds the last picture); otherwise what the pixels held
-// (a waiting row whole, as it is cleared whole) is kept and compared after the writer ran.
+// The span's writer is chosen by what the span is, once; marking its dirty tiles is a step of
+// its own. Unless the writer marks them as it writes, what the pixels held (a waiting row whole,
+// as it is cleared whole) is kept and compared after the writer ran.
 void Shader::ShadeSpan(int y, int x0, int x1) const {
   const ColorBuffer &target = state_.target;
   std::uint32_t *row = target.pixels + std::ptrdiff_t(y) * target.pitch;
   const std::uint32_t *texels = directSpans_ ? DirectTexels(x0, y, x1 - x0) : nullptr;
-  std::uint8_t *flags = target.changedTiles
-                            ? target.changedTiles + std::ptrdiff_t(y / kTile) * target.tileColumns
-                            : nullptr;
-  const Span span{y, x0, x1, row, texels, target.clearColor, flags};
-  const SpanPixels pixels = texels ? directPixels_ : fetchedPixels_;
   const bool waiting = target.rowsToClear && target.rowsToClear[y];
-  const bool onto = waiting && x0 == 0 && x1 == target.width && pixels != SpanPixels::kShaded;
   const int from = waiting ? 0 : x0;
   const int to = waiting ? target.width : x1;
-  const bool counting = flags && !AllFlagged(flags, from, to);
-  const SpanWriter writer = kSpanWriters[int(pixels)][onto][counting];
-  const bool compares = counting && !FlagsAsItWrites(writer);
-  if (!compares) {
+  const bool wholeWaitingRow = waiting && x0 == 0 && x1 == target.width;
+  const bool marking = target.dirty && !target.dirty->AllDirty(y, from, to);
+  const SpanWriter writer = WriterOf({texels != nullptr, wholeWaitingRow, marking});
+  const bool onto = wholeWaitingRow && TakesClearInStride(writer);
+  const Span span{y, x0, x1, row, texels, target.clearColor};
+  if (!marking || MarksAsItWrites(writer)) {
     TakeClear(row, y, onto);
     WriteSpan(writer, span);
     return;
@@ -798,7 +812,7 @@ void Shader::ShadeSpan(int y, int x0, int x1) const {
   before.assign(row + from, row + to);
   TakeClear(row, y, onto);
   WriteSpan(writer, span);
-  FlagChangedTiles(target, y, from, to, before.data());
+  target.dirty->MarkWhereRowChanged(row, y, from, to, before.data());
 }
 
 bool Drawable(const ScreenVertex &v) {
@@ -912,30 +926,12 @@ void Rasterizer::DrawStripQuad(const DrawState &state, const ScreenVertex &a, co
     shader.ShadeSpan(int(y), int(left), int(right));
 }
 
-void FlagChangedTiles(const ColorBuffer &target, int y, int x0, int x1,
-                      const std::uint32_t *before) {
-  const std::uint32_t *row = target.pixels + std::ptrdiff_t(y) * target.pitch;
-  if (std::memcmp(row + x0, before, std::size_t(x1 - x0) * 4) == 0)
-    return;
-  std::uint8_t *flags = target.changedTiles + std::ptrdiff_t(y / kTile) * target.tileColumns;
-  for (int x = x0; x < x1;) {
-    const int end = std::min(x1, (x / kTile + 1) * kTile);
-    std::uint8_t &flag = flags[x / kTile];
-    if (!flag && std::memcmp(row + x, before + (x - x0), std::size_t(end - x) * 4) != 0)
-      flag = 1;
-    x = end;
-  }
-}
-
 void FillColor(const ColorBuffer &target, const RECT &rect, D3DCOLOR color) {
   for (LONG y = rect.top; y < rect.bottom; ++y)
     Kernels().fill(target.pixels + std::ptrdiff_t(y) * target.pitch + rect.left, color,
                    int(rect.right - rect.left));
-  if (!target.changedTiles || rect.left >= rect.right || rect.top >= rect.bottom)
-    return;
-  for (LONG top = rect.top / kTile; top * kTile < rect.bottom; ++top)
-    std::fill_n(target.changedTiles + std::ptrdiff_t(top) * target.tileColumns + rect.left / kTile,
-                (rect.right - 1) / kTile - rect.left / kTile + 1, std::uint8_t(1));
+  if (target.dirty)
+    target.dirty->MarkRect(rect);
 }
 
 void FillDepth(const DepthBuffer &depth, const RECT &rect, float z) {

@@ -1,8 +1,8 @@
 // The software device's rasterizer: triangles of screen-space vertices, filled row by row with
 // pixel centres at integer coordinates and the top-left rule, shaded by texture stage 0, alpha
 // test, depth test and blending. Everything is decided per draw, per triangle and per span (each
-// span picks its writer from a table by what it needs); the per-pixel work runs in chunks
-// through tight loops.
+// span takes the first writer of its triangle's table that fits it); the per-pixel work runs in
+// chunks through tight loops.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,8 @@
 #include "platform/d3d9/d3d9.h"
 
 namespace d3d9 {
+
+class DirtyTiles;
 
 // An A8R8G8B8 picture the rasterizer reads texels from (pitch in pixels).
 struct TextureView {
@@ -26,21 +28,15 @@ struct ColorBuffer {
   int pitch = 0;
   // X8R8G8B8: the destination's alpha reads as 255 whatever the byte holds.
   bool opaqueAlpha = false;
-  // A clear of the whole target put off until its rows are drawn: one flag per row still to be
+  // A clear of the whole target put off until its rows are drawn: one byte per row still to be
   // cleared to clearColor (null when none is). A span over a whole such row that blends onto the
   // colour writes the blend straight away, without writing the colour and reading it back;
   // any other span clears its row first.
   std::uint8_t *rowsToClear = nullptr;
   std::uint32_t clearColor = 0;
-  // The 16 x 16 tiles whose pixels a draw changed are flagged here (one byte per tile, rows of
-  // `tileColumns` tiles), when the target counts its changes.
-  std::uint8_t *changedTiles = nullptr;
-  int tileColumns = 0;
+  // The tiles a draw changes are marked dirty here, when the target keeps them.
+  DirtyTiles *dirty = nullptr;
 };
-
-// Flags the tiles of row `y` whose pixels in [x0, x1) differ from `before` (what they held).
-void FlagChangedTiles(const ColorBuffer &target, int y, int x0, int x1,
-                      const std::uint32_t *before);
 
 struct DepthBuffer {
   float *values = nullptr;
@@ -122,7 +118,7 @@ public:
 };
 
 // Fills `rect` of the target (already clipped) with one colour, and the depth buffer with z; the
-// tiles of the rectangle count as changed.
+// tiles of the rectangle are dirty.
 void FillColor(const ColorBuffer &target, const RECT &rect, D3DCOLOR color);
 void FillDepth(const DepthBuffer &depth, const RECT &rect, float z);
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/d3d9/adapter_settings.h"
-#include "platform/d3d9/objects.h"
+#include "platform/d3d9/render_target.h"
 
 namespace d3d9 {
 namespace {
@@ -21,7 +21,7 @@ bool SameVertices(const RecordedDraw &a, const RecordedDraw &b) {
 }
 
 // The same pixels come of both; a draw that reads or writes depth never counts as the same,
-// as the base keeps no depth.
+// as the snapshot keeps no depth.
 bool SameDraw(const RecordedDraw &a, const RecordedDraw &b) {
   const auto usesDepth = [](const PipelineState &s) { return s.depthTest || s.depthWrite; };
   const PipelineState &s = a.state;
@@ -56,31 +56,29 @@ void Rasterize(Rasterizer &rasterizer, const RecordedDraw &draw, const ColorBuff
   }
 }
 
-RepeatedOpening::RepeatedOpening(PixelStore &target) : target_(target) {}
+RepeatedOpening::RepeatedOpening(RenderTarget &target) : target_(target) {}
 
-void RepeatedOpening::Clear(D3DCOLOR color) {
-  Settle();
-  if (reuse_ != Reuse::kNoFrame) {
+void RepeatedOpening::ClearWhole(D3DCOLOR color) {
+  DrawHeldBack();
+  if (frameClear_) {
     std::swap(previous_, current_);
     previousCount_ = currentCount_;
-    previousClear_ = frameClear_;
+    previousClear_ = *frameClear_;
   }
   currentCount_ = 0;
   frameClear_ = color;
-  if (Settings().reuseRepeatedOpening && previousCount_ > 0 && previousClear_ == color) {
-    reuse_ = OnSnapshot() ? Reuse::kHoldingOnSnapshot : Reuse::kHolding;
-    matched_ = 0;
+  holdingBack_ = Settings().reuseRepeatedOpening && previousCount_ > 0 && previousClear_ == color;
+  matched_ = 0;
+  if (holdingBack_)
     return;
-  }
   DropSnapshot();
-  reuse_ = Reuse::kDrawing;
   target_.ClearLater(color);
 }
 
 void RepeatedOpening::Draw(const RecordedDraw &draw) {
-  const bool repeats = HoldingBack() && matched_ < previousCount_ &&
-                       matched_ < kMostRecordedDraws && SameDraw(draw, previous_[matched_]);
-  if (reuse_ != Reuse::kNoFrame && currentCount_ < kMostRecordedDraws) {
+  const bool repeats = holdingBack_ && matched_ < previousCount_ && matched_ < kMostRecordedDraws &&
+                       SameDraw(draw, previous_[matched_]);
+  if (frameClear_ && currentCount_ < kMostRecordedDraws) {
     if (currentCount_ == current_.size())
       current_.push_back(draw);
     else
@@ -91,88 +89,85 @@ void RepeatedOpening::Draw(const RecordedDraw &draw) {
     ++matched_;
     return;
   }
-  Settle();
+  DrawHeldBack();
   Rasterize(rasterizer_, draw, Target());
-}
-
-void RepeatedOpening::Settle() {
-  if (HoldingBack())
-    Resolve();
-}
-
-void RepeatedOpening::Forget() {
-  Settle();
-  DropSnapshot();
-}
-
-void RepeatedOpening::BeforePresent() {
-  Settle();
-  if (OnSnapshot()) {
-    target_.FlagTiles(damage_.SincePresent());
-    damage_.Presented();
-  }
-  assert(target_.UnflaggedTilesHoldShownPicture());
-}
-
-// Onto the snapshot, draws flag the tiles they change in the damage since the present, which
-// the target's own flags take in at the present; otherwise the target's flags directly.
-ColorBuffer RepeatedOpening::Target() {
-  ColorBuffer target = target_.Target();
-  if (OnSnapshot())
-    target.changedTiles = damage_.SincePresent();
-  return target;
 }
 
 // The held-back opening ends after `matched_` repeated draws: from the snapshot when it covers
 // them, else drawn whole and kept as the snapshot.
-void RepeatedOpening::Resolve() {
-  if (reuse_ == Reuse::kHoldingOnSnapshot && baseClear_ == frameClear_ && matched_ >= baseLength_) {
-    reuse_ = Reuse::kOnSnapshot;
+void RepeatedOpening::DrawHeldBack() {
+  if (!holdingBack_)
+    return;
+  holdingBack_ = false;
+  if (snapshot_ && snapshot_->clear == *frameClear_ && matched_ >= snapshot_->draws) {
     Restore();
-    Replay(baseLength_, matched_);
+    Replay(snapshot_->draws, matched_);
     return;
   }
   DropSnapshot();
-  reuse_ = Reuse::kDrawing;
-  target_.ClearLater(frameClear_);
+  target_.ClearLater(*frameClear_);
   Replay(0, matched_);
   if (matched_ > 0)
-    Capture(matched_);
+    TakeSnapshot(matched_);
+}
+
+void RepeatedOpening::Forget() {
+  DrawHeldBack();
+  DropSnapshot();
+}
+
+void RepeatedOpening::BeforePresent() {
+  DrawHeldBack();
+  if (snapshot_) {
+    target_.dirty().Add(snapshot_->sincePresent);
+    snapshot_->beforePresent.TakeFrom(snapshot_->sincePresent);
+  }
+  assert(target_.CleanTilesHoldShownPicture());
+}
+
+// Onto the snapshot, draws mark the tiles they change in those dirty since the present, which
+// the target's own take in at the present; otherwise the target's own directly.
+ColorBuffer RepeatedOpening::Target() {
+  ColorBuffer target = target_.Buffer();
+  if (snapshot_)
+    target.dirty = &snapshot_->sincePresent;
+  return target;
 }
 
 // Copies back from the snapshot the tiles dirty since it, a run of neighbouring tiles per row
-// of tiles in one piece per pixel row.
+// of tiles in one piece per pixel row. To the window they are all dirty since the present, and
+// from the snapshot none is dirty any more.
 void RepeatedOpening::Restore() {
   assert(SnapshotHoldsCleanTiles());
-  std::uint32_t *pixels = reinterpret_cast<std::uint32_t *>(target_.bits());
+  std::uint32_t *pixels = target_.pixels();
   const int pitch = target_.pitch() / 4;
-  const int columns = target_.tileColumns();
-  const int rows = int(damage_.size() / columns);
   const int width = int(target_.width());
   const int height = int(target_.height());
-  constexpr int kTile = win32::ChangedTiles::kSize;
-  const auto dirty = [&](int row, int column) {
-    return damage_.SinceBase(std::size_t(row) * columns + column);
-  };
-  win32::ForEachTileRun(columns, rows, dirty, [&](int row, int first, int end) {
+  constexpr int kTile = DirtyTiles::kSize;
+  Snapshot &snapshot = *snapshot_;
+  const auto dirty = [&](int row, int column) { return snapshot.IsDirty(row, column); };
+  const auto copyBack = [&](int row, int first, int end) {
     const int x0 = first * kTile;
     const int x1 = std::min(width, end * kTile);
     for (int y = row * kTile; y < std::min(height, (row + 1) * kTile); ++y) {
       const std::size_t at = std::size_t(y) * pitch;
-      std::copy(base_.begin() + at + x0, base_.begin() + at + x1, pixels + at + x0);
+      std::copy(snapshot.pixels.begin() + at + x0, snapshot.pixels.begin() + at + x1,
+                pixels + at + x0);
     }
-  });
-  damage_.Restored();
-  HandOverDamage();
+  };
+  win32::ForEachTileRun(snapshot.sincePresent.columns(), snapshot.sincePresent.rows(), dirty,
+                        copyBack);
+  DirtyTiles &dirtyTiles = target_.dirty();
+  dirtyTiles.TakeFrom(snapshot.sincePresent);
+  dirtyTiles.TakeFrom(snapshot.beforePresent);
 }
 
-void RepeatedOpening::Capture(std::size_t length) {
-  const auto *pixels = reinterpret_cast<const std::uint32_t *>(target_.bits());
-  base_.assign(pixels, pixels + target_.byteSize() / 4);
-  baseClear_ = frameClear_;
-  baseLength_ = length;
-  reuse_ = Reuse::kOnSnapshot;
-  damage_.Reset(target_.tileCount());
+void RepeatedOpening::TakeSnapshot(std::size_t draws) {
+  const std::uint32_t *pixels = target_.pixels();
+  const int width = int(target_.width());
+  const int height = int(target_.height());
+  snapshot_ = Snapshot{std::vector<std::uint32_t>(pixels, pixels + target_.pixelCount()),
+                       *frameClear_, draws, DirtyTiles(width, height), DirtyTiles(width, height)};
 }
 
 void RepeatedOpening::Replay(std::size_t from, std::size_t to) {
@@ -180,33 +175,25 @@ void RepeatedOpening::Replay(std::size_t from, std::size_t to) {
     Rasterize(rasterizer_, current_[i], Target());
 }
 
+// The tiles dirty since the snapshot and the present are dirty since the picture last shown.
 void RepeatedOpening::DropSnapshot() {
-  if (!OnSnapshot())
+  if (!snapshot_)
     return;
-  HandOverDamage();
-  reuse_ = reuse_ == Reuse::kHoldingOnSnapshot ? Reuse::kHolding : Reuse::kDrawing;
-}
-
-// The tiles dirty since the snapshot and the present are changed since the picture last shown;
-// from here on the damage counts from the snapshot again.
-void RepeatedOpening::HandOverDamage() {
-  target_.FlagTiles(damage_.SincePresent());
-  damage_.Clear();
+  target_.dirty().Add(snapshot_->sincePresent);
+  snapshot_.reset();
 }
 
 #ifndef NDEBUG
 // Whether every tile not dirty since the snapshot holds what the snapshot holds (a check of
 // debug builds).
-bool RepeatedOpening::SnapshotHoldsCleanTiles() {
-  const auto *pixels = reinterpret_cast<const std::uint32_t *>(target_.bits());
+bool RepeatedOpening::SnapshotHoldsCleanTiles() const {
+  const std::uint32_t *pixels = target_.pixels();
   const int pitch = target_.pitch() / 4;
-  const int columns = target_.tileColumns();
-  constexpr int kTile = win32::ChangedTiles::kSize;
+  constexpr int kTile = DirtyTiles::kSize;
   for (int y = 0; y < int(target_.height()); ++y)
     for (int x = 0; x < int(target_.width()); ++x) {
       const std::size_t at = std::size_t(y) * pitch + x;
-      if (!damage_.SinceBase(std::size_t(y / kTile) * columns + x / kTile) &&
-          pixels[at] != base_[at])
+      if (!snapshot_->IsDirty(y / kTile, x / kTile) && pixels[at] != snapshot_->pixels[at])
         return false;
     }
   return true;

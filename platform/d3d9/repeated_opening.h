@@ -1,20 +1,36 @@
 // A frame that begins as the last one did (the same whole-target clear, then the same draws with
 // the same states, textures and vertices) reaches the same pixels after those draws. The
-// device keeps a copy of the target as it was after such an opening (the base) and, instead of
-// drawing the opening again, copies back from the base only the tiles that the draws after it
-// changed; the rest of the frame draws as usual. Anything that writes or hands out the target
-// otherwise drops the base, and the next frame draws whole.
+// device keeps a copy of the target as it was after such an opening (the snapshot) and, instead
+// of drawing the opening again, copies back from the snapshot only the tiles that the draws after
+// it made dirty; the rest of the frame draws as usual. Anything that writes or hands out the
+// target otherwise drops the snapshot, and the next frame draws whole.
+//
+// Where it stands: whether a frame has begun (at a whole clear), whether the frame's draws are
+// held back (while they repeat the last frame's), and whether there is a snapshot. The changes,
+// made by ClearWhole and DrawHeldBack alone (DrawHeldBack does nothing unless draws are held
+// back; Forget is DrawHeldBack and the snapshot dropped):
+//
+//   when                                      held back   snapshot
+//   ClearWhole, as the last frame opened      yes         kept
+//   ClearWhole, otherwise                     no          dropped; the clear put off
+//   DrawHeldBack, the snapshot covers the     no          kept, its dirty tiles copied back,
+//     held-back draws                                     the held-back draws after it drawn
+//   DrawHeldBack, otherwise                   no          dropped; the clear put off and the
+//                                                         held-back draws drawn, then taken
+//                                                         anew if there were any
+//   Forget                                    no          dropped
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
-#include "platform/d3d9/damage.h"
+#include "platform/d3d9/dirty_tiles.h"
 #include "platform/d3d9/rasterizer.h"
 
 namespace d3d9 {
 
-class PixelStore;
+class RenderTarget;
 
 // One draw call as the rasterizer takes it, with what decides its pixels.
 struct RecordedDraw {
@@ -30,64 +46,57 @@ void Rasterize(Rasterizer &rasterizer, const RecordedDraw &draw, const ColorBuff
 
 class RepeatedOpening {
 public:
-  explicit RepeatedOpening(PixelStore &target);
-  // A clear of the whole target to `color`.
-  void Clear(D3DCOLOR color);
+  explicit RepeatedOpening(RenderTarget &target);
+  // A clear of the whole target to `color`: a frame begins.
+  void ClearWhole(D3DCOLOR color);
   void Draw(const RecordedDraw &draw);
   // Carries out the draws held back: before the target is shown and before a texture they read
   // is written or goes.
-  void Settle();
-  // The target is written or handed out other than by Clear and Draw.
+  void DrawHeldBack();
+  // The target is written or handed out other than by ClearWhole and Draw.
   void Forget();
-  // Before the target is shown: everything drawn, the changed tiles flagged for the window.
+  // Before the target is shown: everything drawn, the target's dirty tiles holding every change.
   void BeforePresent();
 
 private:
-  // Where the reuse stands. A frame begins at a whole clear; while its clear and draws repeat
-  // the last frame's they are held back. The snapshot (the base) is the target as it was after
-  // such an opening; while there is one, the target is the snapshot but for the tiles that
-  // damage_ holds dirty since it.
-  enum class Reuse {
-    kNoFrame,           // no whole clear yet: draws are not recorded
-    kDrawing,           // the frame is drawn as it comes, with no snapshot
-    kHolding,           // the opening is held back, with no snapshot
-    kHoldingOnSnapshot, // the opening is held back, with a snapshot that may cover it
-    kOnSnapshot,        // the frame is drawn as it comes onto the snapshot
+  // The target as it was after the opening of `draws` draws from a whole clear to `clear`. The
+  // target is the snapshot but for the tiles dirty since it, which are split at the last
+  // present: those dirty since the present the target's own dirty tiles are yet to take in,
+  // those dirty before it they hold already.
+  struct Snapshot {
+    std::vector<std::uint32_t> pixels;
+    D3DCOLOR clear;
+    std::size_t draws;
+    DirtyTiles sincePresent;
+    DirtyTiles beforePresent;
+    bool IsDirty(int row, int column) const {
+      return sincePresent.IsDirty(row, column) || beforePresent.IsDirty(row, column);
+    }
   };
-  bool HoldingBack() const {
-    return reuse_ == Reuse::kHolding || reuse_ == Reuse::kHoldingOnSnapshot;
-  }
-  bool OnSnapshot() const {
-    return reuse_ == Reuse::kOnSnapshot || reuse_ == Reuse::kHoldingOnSnapshot;
-  }
+
   ColorBuffer Target();
-  void Resolve();
   void Restore();
-  void Capture(std::size_t length);
+  void TakeSnapshot(std::size_t draws);
   void Replay(std::size_t from, std::size_t to);
   void DropSnapshot();
-  void HandOverDamage();
 #ifndef NDEBUG
-  bool SnapshotHoldsCleanTiles();
+  bool SnapshotHoldsCleanTiles() const;
 #endif
 
-  PixelStore &target_;
+  RenderTarget &target_;
   Rasterizer rasterizer_;
-  Reuse reuse_ = Reuse::kNoFrame;
-  // This frame's draws from its whole clear on, and the last frame's.
+  // This frame's clear (none before the first whole clear, when draws are not recorded) and
+  // draws from it on, and the last frame's.
+  std::optional<D3DCOLOR> frameClear_;
   std::vector<RecordedDraw> current_;
   std::size_t currentCount_ = 0;
+  D3DCOLOR previousClear_ = 0;
   std::vector<RecordedDraw> previous_;
   std::size_t previousCount_ = 0;
-  D3DCOLOR frameClear_ = 0;
-  D3DCOLOR previousClear_ = 0;
   // While held back: how many of the frame's draws repeat the last frame's.
+  bool holdingBack_ = false;
   std::size_t matched_ = 0;
-  // The snapshot, the clear and the number of draws it was taken after, and what changed since.
-  std::vector<std::uint32_t> base_;
-  D3DCOLOR baseClear_ = 0;
-  std::size_t baseLength_ = 0;
-  Damage damage_;
+  std::optional<Snapshot> snapshot_;
 };
 
 } // namespace d3d9

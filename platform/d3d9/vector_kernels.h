@@ -132,31 +132,32 @@ void OntoRun(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color, 
   std::copy_n(tail.blended, n - i, dst + i);
 }
 
-// OntoRun a block of kFlagBlock pixels per step: what the block held is read as it is written,
-// and its flag set when any pixel changed.
+// OntoRun a tile's width of pixels a step: what they held is read as they are written, and the
+// tile marked dirty when any of them changed (`dst` is pixel x of row y).
 template <class V, bool WhiteRgb>
-void OntoFlaggingRun(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color,
-                     std::uint32_t under, int n, std::uint8_t *flags) {
-  static_assert(kFlagBlock % V::kCount == 0);
+void OntoMarkingRun(std::uint32_t *dst, const std::uint32_t *src, std::uint32_t color,
+                    std::uint32_t under, int n, DirtyTiles &dirty, int x, int y) {
+  constexpr int kTile = DirtyTiles::kSize;
+  static_assert(kTile % V::kCount == 0);
   const OverPixels<V, true, WhiteRgb> pixels(color, under);
   int i = 0;
-  for (; i + kFlagBlock <= n; i += kFlagBlock) {
+  for (; i + kTile <= n; i += kTile) {
     Pixels<V> difference = V::Zero();
-    for (int k = i; k < i + kFlagBlock; k += V::kCount) {
+    for (int k = i; k < i + kTile; k += V::kCount) {
       const Pixels<V> out = pixels.Onto(src + k);
       difference = V::Or(difference, V::Xor(out, V::Load(dst + k)));
       V::Store(dst + k, out);
     }
     if (!V::IsZero(difference))
-      flags[i / kFlagBlock] = 1;
+      dirty.MarkAt(x + i, y);
   }
   if (i == n)
     return;
-  PaddedTail<kFlagBlock> tail(src + i, nullptr, n - i);
-  for (int k = 0; k < kFlagBlock; k += V::kCount)
+  PaddedTail<kTile> tail(src + i, nullptr, n - i);
+  for (int k = 0; k < kTile; k += V::kCount)
     V::Store(tail.blended + k, pixels.Onto(tail.from + k));
   if (!std::equal(tail.blended, tail.blended + (n - i), dst + i))
-    flags[i / kFlagBlock] = 1;
+    dirty.MarkAt(x + i, y);
   std::copy_n(tail.blended, n - i, dst + i);
 }
 
@@ -200,12 +201,12 @@ void ModulateOntoVector(std::uint32_t *out, const std::uint32_t *tex, std::uint3
 }
 
 template <class V>
-void ModulateOntoFlaggingVector(std::uint32_t *out, const std::uint32_t *tex, std::uint32_t color,
-                                std::uint32_t under, int n, std::uint8_t *flags) {
+void ModulateOntoMarkingVector(std::uint32_t *out, const std::uint32_t *tex, std::uint32_t color,
+                               std::uint32_t under, int n, DirtyTiles &dirty, int x, int y) {
   if (WhiteRgbOf(color))
-    OntoFlaggingRun<V, true>(out, tex, color, under, n, flags);
+    OntoMarkingRun<V, true>(out, tex, color, under, n, dirty, x, y);
   else
-    OntoFlaggingRun<V, false>(out, tex, color, under, n, flags);
+    OntoMarkingRun<V, false>(out, tex, color, under, n, dirty, x, y);
   V::Finish();
 }
 
@@ -224,7 +225,7 @@ template <class V> constexpr PixelKernels VectorKernels(const char *name) {
           BlendOverVector<V>,
           ModulateOverVector<V>,
           ModulateOntoVector<V>,
-          ModulateOntoFlaggingVector<V>,
+          ModulateOntoMarkingVector<V>,
           FillVector<V>};
 }
 

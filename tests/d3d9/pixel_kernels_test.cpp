@@ -74,42 +74,48 @@ TEST(PixelKernels, AgreeWithTheDocumentedArithmeticOnEveryPath) {
   }
 }
 
-// The flagging blend onto a colour writes what modulateOnto writes and flags exactly the blocks
-// of 16 pixels where that differs from what the run held (runs that already held it in some
-// blocks, lengths around the block and vector widths); flags already set stay set.
-TEST(PixelKernels, FlagTheBlocksTheBlendOntoAColourChanges) {
+// The marking blend onto a colour writes what modulateOnto writes and marks dirty exactly the
+// tiles where that differs from what the run held (runs that already held it in some tiles,
+// lengths around the tile and vector widths, at a tile of a row of them); tiles already dirty
+// stay dirty.
+TEST(PixelKernels, MarkTheTilesTheBlendOntoAColourChanges) {
+  constexpr int kTile = d3d9::DirtyTiles::kSize;
+  constexpr int kY = 2 * kTile + 5, kX = kTile;
   std::mt19937 random(2024);
   for (const d3d9::PixelKernels *kernels : d3d9::KernelPaths()) {
     SCOPED_TRACE(kernels->name);
     for (int trial = 0; trial < 300; ++trial) {
       const int n = trial % 83;
-      const int blocks = (n + d3d9::kFlagBlock - 1) / d3d9::kFlagBlock;
+      const int tiles = (n + kTile - 1) / kTile;
       const std::vector<std::uint32_t> tex = Pixels(random, n);
       const std::uint32_t color = trial % 2 ? random() : random() | 0x00FFFFFF;
       const std::uint32_t under = random();
       std::vector<std::uint32_t> expected(n), held = Pixels(random, n);
       for (int i = 0; i < n; ++i)
         expected[i] = Over(Modulated(tex[i], color), under);
-      // Some blocks hold the result already; in others one pixel differs.
-      std::vector<std::uint8_t> changed(blocks);
-      for (int block = 0; block < blocks; ++block) {
-        const int first = block * d3d9::kFlagBlock;
-        const int last = std::min(n, first + d3d9::kFlagBlock);
+      // Some tiles hold the result already; in others one pixel differs.
+      d3d9::DirtyTiles changed(kX + n + kTile, 4 * kTile);
+      for (int tile = 0; tile < tiles; ++tile) {
+        const int first = tile * kTile;
+        const int last = std::min(n, first + kTile);
         std::copy(expected.begin() + first, expected.begin() + last, held.begin() + first);
-        changed[block] = random() % 2;
-        if (changed[block])
-          held[first + int(random() % unsigned(last - first))] ^= 1u << (random() % 32);
+        if (random() % 2 == 0)
+          continue;
+        held[first + int(random() % unsigned(last - first))] ^= 1u << (random() % 32);
+        changed.MarkAt(kX + first, kY);
       }
-      std::vector<std::uint8_t> flags(blocks);
-      const bool preset = blocks > 0 && trial % 5 == 0;
-      if (preset)
-        flags[0] = 1;
+      d3d9::DirtyTiles dirty(kX + n + kTile, 4 * kTile);
+      if (tiles > 0 && trial % 5 == 0) {
+        dirty.MarkAt(kX, kY);
+        changed.MarkAt(kX, kY);
+      }
       std::vector<std::uint32_t> out = held;
-      kernels->modulateOntoFlagging(out.data(), tex.data(), color, under, n, flags.data());
+      kernels->modulateOntoMarking(out.data(), tex.data(), color, under, n, dirty, kX, kY);
       ASSERT_EQ(out, expected) << "n " << n;
-      if (preset)
-        changed[0] = 1;
-      ASSERT_EQ(flags, changed) << "n " << n;
+      for (int row = 0; row < dirty.rows(); ++row)
+        for (int column = 0; column < dirty.columns(); ++column)
+          ASSERT_EQ(dirty.IsDirty(row, column), changed.IsDirty(row, column))
+              << "n " << n << ", tile " << row << ", " << column;
     }
   }
 }

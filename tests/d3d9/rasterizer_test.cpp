@@ -304,6 +304,32 @@ std::vector<int> DifferingTiles(const std::vector<D3DCOLOR> &one,
   return tiles;
 }
 
+// Every tile where a picture differs from the one before is flagged in it.
+void ExpectFlagsCoverChanges(const std::vector<ChangesWindow::Shown> &pictures, int width,
+                             int columns, const char *path) {
+  for (std::size_t i = 1; i < pictures.size(); ++i) {
+    const std::vector<int> &flagged = pictures[i].flagged;
+    for (int tile : DifferingTiles(pictures[i].pixels, pictures[i - 1].pixels, width, columns))
+      EXPECT_NE(std::find(flagged.begin(), flagged.end(), tile), flagged.end())
+          << "tile " << tile << " of picture " << i << " on " << path;
+  }
+}
+
+// Runs `run` on each kernel path with `window` registered under `handle`, then puts back the
+// path in use.
+void OnEveryKernelPath(HWND handle, ChangesWindow &window,
+                       const std::function<void(const d3d9::PixelKernels &)> &run) {
+  win32::RegisterWindowSurface(handle, &window);
+  const d3d9::PixelKernels &inUse = d3d9::Kernels();
+  for (const d3d9::PixelKernels *path : d3d9::KernelPaths()) {
+    d3d9::UseKernels(*path);
+    window.pictures.clear();
+    run(*path);
+  }
+  d3d9::UseKernels(inUse);
+  win32::UnregisterWindowSurface(handle);
+}
+
 // Each present flags the tiles whose pixels differ from the picture presented before, found as
 // the draws write (a dimmed picture blended onto the put-off clear, sprites over it), on every
 // kernel path: every tile that differs, and besides only tiles that a draw changed and a later
@@ -323,11 +349,7 @@ TEST(Rasterizer, FlagsTheTilesEachPresentChanged) {
                           {"the sprite in the last, partial tile", 66, 34, {6, 7, 14}},
                           {"the same again", 66, 34, {14}}};
   ChangesWindow window;
-  win32::RegisterWindowSurface(kWindow, &window);
-  const d3d9::PixelKernels &inUse = d3d9::Kernels();
-  for (const d3d9::PixelKernels *path : d3d9::KernelPaths()) {
-    d3d9::UseKernels(*path);
-    window.pictures.clear();
+  OnEveryKernelPath(kWindow, window, [&](const d3d9::PixelKernels &path) {
     DeviceFixture f(kWidth, kHeight);
     IDirect3DTexture9 *night = f.MakeTexture(kWidth, kHeight, MixedTexels(kWidth, kHeight));
     auto present = [&] {
@@ -344,17 +366,11 @@ TEST(Rasterizer, FlagsTheTilesEachPresentChanged) {
       f.device->SetTexture(0, nullptr);
       f.DrawQuad(frame.spriteX, frame.spriteY, frame.spriteX + 4, frame.spriteY + 4, 0xFFF0E040);
       present();
-      EXPECT_EQ(window.pictures.back().flagged, frame.flagged)
-          << frame.name << " on " << path->name;
+      EXPECT_EQ(window.pictures.back().flagged, frame.flagged) << frame.name << " on " << path.name;
     }
-    for (std::size_t i = 1; i < window.pictures.size(); ++i) {
+    for (std::size_t i = 1; i < window.pictures.size(); ++i)
       EXPECT_EQ(window.pictures[i].since, window.pictures[i - 1].picture);
-      const std::vector<int> &flagged = window.pictures[i].flagged;
-      for (int tile : DifferingTiles(window.pictures[i].pixels, window.pictures[i - 1].pixels,
-                                     kWidth, kColumns))
-        EXPECT_NE(std::find(flagged.begin(), flagged.end(), tile), flagged.end())
-            << "tile " << tile << " of picture " << i << " on " << path->name;
-    }
+    ExpectFlagsCoverChanges(window.pictures, kWidth, kColumns, path.name);
     // A clear of a part flags its tiles; a writable lock of the back buffer flags every tile.
     D3DRECT part = {20, 17, 33, 18};
     f.device->Clear(1, &part, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
@@ -372,9 +388,57 @@ TEST(Rasterizer, FlagsTheTilesEachPresentChanged) {
     present();
     EXPECT_EQ(window.pictures.back().flagged.size(), 15u);
     night->Release();
-  }
-  d3d9::UseKernels(inUse);
-  win32::UnregisterWindowSurface(kWindow);
+  });
+}
+
+// Sprites drawn straight after a clear, each row of theirs drawn partly before the rest of it is
+// cleared: the tiles of those rows that the clear changed beside the sprites are flagged too, on
+// every kernel path, also where a sprite of the picture before is taken away. The sprites cover
+// every row of their rows of tiles (the first, and the last, partial one), which the clear of
+// the rows left over does not reach.
+TEST(Rasterizer, FlagsTheTilesOfRowsDrawnPartlyBeforeTheirClear) {
+  constexpr UINT kWidth = 72, kHeight = 40; // 5 x 3 tiles, the last row of them 8 pixels high
+  constexpr int kColumns = 5;
+  const HWND kWindow = 79;
+  const std::vector<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+  struct Frame {
+    const char *name;
+    bool night;
+    float spriteX;
+  };
+  const Frame frames[] = {{"the night", true, 0},
+                          {"sprites only", false, 20},
+                          {"the same again", false, 20},
+                          {"the sprites moved", false, 44},
+                          {"the night again", true, 0}};
+  ChangesWindow window;
+  OnEveryKernelPath(kWindow, window, [&](const d3d9::PixelKernels &path) {
+    DeviceFixture f(kWidth, kHeight);
+    IDirect3DTexture9 *night = f.MakeTexture(kWidth, kHeight, MixedTexels(kWidth, kHeight));
+    IDirect3DTexture9 *label = f.MakeTexture(16, 16, Ramp(16, 16, 0xA0));
+    UseModulate(f.device);
+    SetBlend(f.device, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    for (const Frame &frame : frames) {
+      f.device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 16, 24, 32), 1.0f, 0);
+      if (frame.night) {
+        f.device->SetTexture(0, night);
+        f.DrawQuad(0, 0, kWidth, kHeight, 0xC0606060);
+      } else {
+        f.device->SetTexture(0, label);
+        f.DrawQuad(frame.spriteX, 0, frame.spriteX + 16, 16, 0xFFC0A080);
+        f.device->SetTexture(0, nullptr);
+        f.DrawQuad(frame.spriteX + 3, 32, frame.spriteX + 13, kHeight, 0xFFF0E040);
+      }
+      f.device->SetTexture(0, nullptr);
+      f.device->EndScene();
+      f.device->Present(nullptr, nullptr, kWindow, nullptr);
+      f.device->BeginScene();
+    }
+    ExpectFlagsCoverChanges(window.pictures, kWidth, kColumns, path.name);
+    EXPECT_EQ(window.pictures[1].flagged, all) << path.name;
+    night->Release();
+    label->Release();
+  });
 }
 
 // Rewrites a texture's texels through a lock, each texel's red channel turned.
@@ -457,15 +521,9 @@ TEST(Rasterizer, DrawsRepeatedOpeningsAsWhenDrawnWhole) {
     const std::vector<ChangesWindow::Shown> whole = run(false);
     const std::vector<ChangesWindow::Shown> reused = run(true);
     ASSERT_EQ(reused.size(), whole.size());
-    for (std::size_t i = 0; i < reused.size(); ++i) {
+    for (std::size_t i = 0; i < reused.size(); ++i)
       EXPECT_EQ(reused[i].pixels, whole[i].pixels) << "picture " << i << " on " << path->name;
-      if (i == 0)
-        continue;
-      const std::vector<int> &flagged = reused[i].flagged;
-      for (int tile : DifferingTiles(reused[i].pixels, reused[i - 1].pixels, kWidth, kColumns))
-        EXPECT_NE(std::find(flagged.begin(), flagged.end(), tile), flagged.end())
-            << "tile " << tile << " of picture " << i << " on " << path->name;
-    }
+    ExpectFlagsCoverChanges(reused, kWidth, kColumns, path->name);
   }
   d3d9::UseKernels(inUse);
 }
