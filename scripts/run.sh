@@ -7,7 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${SAYLOOM_BUILD_DIR:-build-run}"
 bash scripts/setup.sh
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+# Ninja, for a new build folder: once built, a launch finds nothing to do (make would run the Qt
+# code generators' checks again on every launch). A folder made before keeps its generator.
+CMAKE_GENERATOR=Ninja cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+  >/dev/null
 # The shipped folder (the saver with VBMP3.dll, the installer, the data) and the screenshot tool;
 # the build-time tools that draw the data come with them.
 cmake --build "$build" -j "$(nproc)" --target saver_program installer_program shipped_pictures \
