@@ -17,6 +17,7 @@
 
 namespace {
 
+// Each test sets HOME, which the chooser opens on; it is put back afterwards.
 class FolderChooserTest : public VclTest {
 protected:
   FolderChooserTest() : home_(support::FreshFolder("folder_chooser_home")) {
