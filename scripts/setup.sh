@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config git
+  build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-translations-l10n libgl-dev
   libx11-dev libx11-xcb-dev libxcb1-dev libxext-dev libxrender-dev
@@ -20,10 +20,14 @@ PACKAGES=(
   xscreensaver-data
 )
 
+# One query for every package (each launch of run.sh and test.sh starts here).
+declare -A status
+while read -r package state; do
+  status[$package]="$state"
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for package in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-    missing+=("$package")
+  [ "${status[$package]:-}" = "install ok installed" ] || missing+=("$package")
 done
 
 if [ ${#missing[@]} -gt 0 ]; then

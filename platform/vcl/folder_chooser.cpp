@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -40,6 +42,27 @@ FolderChooser::FolderChooser(const QString &instruction, QWidget *owner)
           [this] { ok_->setEnabled(!ChosenFolder().isEmpty()); });
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  OpenAtHome();
+}
+
+// The platform's chooser, given no folder, opens on the desktop, the top of its tree, shown open
+// and chosen. The home folder is the Linux desktop's place: it is opened and chosen so, and
+// scrolling to it opens the folders above it, so the user can still go up to "/".
+void FolderChooser::OpenAtHome() {
+  QPersistentModelIndex home = folders_->index(QDir::homePath());
+  tree_->expand(home);
+  tree_->setCurrentIndex(home);
+  tree_->scrollTo(home, QTreeView::PositionAtCenter);
+  // The folders' listings arrive after this, and each one sorted moves the rows below its
+  // folder: the home folder is kept in view until the user moves through the tree.
+  QMetaObject::Connection keepInView =
+      connect(folders_, &QFileSystemModel::layoutChanged, this,
+              [this, home] { tree_->scrollTo(home, QTreeView::PositionAtCenter); });
+  auto stopKeeping = [keepInView] { disconnect(keepInView); };
+  connect(tree_, &QTreeView::expanded, this, stopKeeping);
+  connect(tree_, &QTreeView::collapsed, this, stopKeeping);
+  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, stopKeeping);
+  connect(tree_->verticalScrollBar(), &QScrollBar::actionTriggered, this, stopKeeping);
 }
 
 QString FolderChooser::ChosenFolder() const {

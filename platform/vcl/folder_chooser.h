@@ -1,6 +1,6 @@
 // The folder chooser that SelectDirectory shows, as the platform's browse-for-folder dialog
-// behaves: the caller's instruction above a tree of the file system's folders, which starts at
-// the top of the tree, collapsed, with no folder chosen; OK is offered once a folder is chosen.
+// behaves: the caller's instruction above a tree of the file system's folders, which opens on the
+// home folder (the desktop's place), open and chosen; OK is offered while a folder is chosen.
 // Its texts are Qt's own, in the user's language.
 #pragma once
 
@@ -21,6 +21,8 @@ public:
   QString ChosenFolder() const;
 
 private:
+  void OpenAtHome();
+
   QFileSystemModel *folders_;
   QTreeView *tree_;
   QPushButton *ok_;
