@@ -58,7 +58,7 @@ bool HoldsPassWord(const AnsiString &fileName) {
 // Runs a step of the showing that writes Settei.ini. A write the system refuses (a full disk, a
 // read-only file) is shown as any error is, and the showing goes on: the dialog must still show
 // the stored settings, which OK writes back.
-void ShowRefusedWrite(TObject *sender, const std::function<void()> &step) {
+void ShowRefusedWriteAndGoOn(TObject *sender, const std::function<void()> &step) {
   try {
     step();
   } catch (const EIniFileException &) {
@@ -300,7 +300,7 @@ void TSayloomLumivaneSaverSetteiForm::LoadSettings() {
   if (!FileExists(addedWords) || AddedWordLineCount(addedWords) < AddedWordMinLines) {
     CheckBoxOnlyAddWord->SetChecked(false);
     CheckBoxOnlyAddWord->SetEnabled(false);
-    ShowRefusedWrite(
+    ShowRefusedWriteAndGoOn(
         this, [&] { ini.WriteBool(SetteiAddWordOnly.Section, SetteiAddWordOnly.Ident, false); });
   }
 
@@ -313,12 +313,12 @@ void TSayloomLumivaneSaverSetteiForm::LoadSettings() {
     RadioGroupBGM->SetEnabled(true);
     // Selecting the item opens a chooser when no music is stored, and stores the choice.
     if (ini.ReadBool(SetteiBGMRandom.Section, SetteiBGMRandom.Ident, false)) {
-      ShowRefusedWrite(this, [this] { RadioGroupBGM->SetItemIndex(1); });
+      ShowRefusedWriteAndGoOn(this, [this] { RadioGroupBGM->SetItemIndex(1); });
       BtnMusicFolda->SetEnabled(true);
       LblMusicName->SetEnabled(false);
       LblMusicFolda->SetEnabled(true);
     } else {
-      ShowRefusedWrite(this, [this] { RadioGroupBGM->SetItemIndex(0); });
+      ShowRefusedWriteAndGoOn(this, [this] { RadioGroupBGM->SetItemIndex(0); });
       BtnMusicName->SetEnabled(true);
       LblMusicName->SetEnabled(true);
       LblMusicFolda->SetEnabled(false);
