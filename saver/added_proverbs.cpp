@@ -3,7 +3,6 @@
 #include "platform/vcl/string_list.h"
 #include "platform/win32/cp932.h"
 
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -19,17 +18,12 @@ bool IsValidPair(const WideString &written, const WideString &reading) {
          !IsBlankLine(reading);
 }
 
-bool HoldsNonAscii(const AnsiString &line) {
-  return std::any_of(line.begin(), line.end(),
-                     [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
-}
-
-// A Linux editor writes the file in UTF-8: well-formed, with non-ASCII bytes. Code page 932 text
-// with kana or kanji is never well-formed UTF-8, and ASCII reads the same either way.
+// A Linux editor writes the file in UTF-8; the shipped template is UTF-8 too.
 bool IsUtf8File(const std::vector<AnsiString> &lines) {
-  return std::all_of(lines.begin(), lines.end(),
-                     [](const AnsiString &line) { return win32::IsValidUtf8(line); }) &&
-         std::any_of(lines.begin(), lines.end(), HoldsNonAscii);
+  AnsiString text;
+  for (const AnsiString &line : lines)
+    text += line + "\n";
+  return win32::CanOnlyBeUtf8(text);
 }
 
 // A line of a UTF-8 file becomes the code page 932 text it would have been; one holding a

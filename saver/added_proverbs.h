@@ -9,8 +9,8 @@
 constexpr int AddedProverbHeaderLines = 14;
 
 // Takes the valid pairs of the file's lines into AddedCount, AddedWritten, AddedReadings and
-// AddedUsed, in file order. The lines are code page 932, or UTF-8 when the whole file is
-// well-formed UTF-8 with non-ASCII bytes. A pair is valid when its reading fits the fireflies,
+// AddedUsed, in file order. The lines are code page 932, or UTF-8 when the whole file can only be
+// UTF-8 (win32::CanOnlyBeUtf8). A pair is valid when its reading fits the fireflies,
 // neither line is empty or a single blank, and (in UTF-8) both lines have a code page 932 form;
 // an invalid pair is skipped but keeps its two lines.
 void TakeAddedProverbs(std::vector<AnsiString> lines, TSaverState &state);

@@ -13,6 +13,7 @@
 #include "settings/user_data_files.h"
 
 #include <algorithm>
+#include <functional>
 
 TSayloomLumivaneSaverSetteiForm *SayloomLumivaneSaverSetteiForm = nullptr;
 
@@ -51,6 +52,17 @@ bool HoldsPassWord(const AnsiString &fileName) {
     return LoadPassWordRecord(fileName).PassLength >= 1;
   } catch (const EFOpenError &) {
     return false;
+  }
+}
+
+// Runs a step of the showing that writes Settei.ini. A write the system refuses (a full disk, a
+// read-only file) is shown as any error is, and the showing goes on: the dialog must still show
+// the stored settings, which OK writes back.
+void ShowRefusedWriteAndGoOn(TObject *sender, const std::function<void()> &step) {
+  try {
+    step();
+  } catch (const EIniFileException &) {
+    Application->HandleException(sender);
   }
 }
 
@@ -288,7 +300,8 @@ void TSayloomLumivaneSaverSetteiForm::LoadSettings() {
   if (!FileExists(addedWords) || AddedWordLineCount(addedWords) < AddedWordMinLines) {
     CheckBoxOnlyAddWord->SetChecked(false);
     CheckBoxOnlyAddWord->SetEnabled(false);
-    ini.WriteBool(SetteiAddWordOnly.Section, SetteiAddWordOnly.Ident, false);
+    ShowRefusedWriteAndGoOn(
+        this, [&] { ini.WriteBool(SetteiAddWordOnly.Section, SetteiAddWordOnly.Ident, false); });
   }
 
   LblMusicName->SetCaption(
@@ -298,13 +311,14 @@ void TSayloomLumivaneSaverSetteiForm::LoadSettings() {
   CheckBoxBGM->SetChecked(ini.ReadBool(SetteiBGMMusic.Section, SetteiBGMMusic.Ident, false));
   if (CheckBoxBGM->Checked()) {
     RadioGroupBGM->SetEnabled(true);
+    // Selecting the item opens a chooser when no music is stored, and stores the choice.
     if (ini.ReadBool(SetteiBGMRandom.Section, SetteiBGMRandom.Ident, false)) {
-      RadioGroupBGM->SetItemIndex(1);
+      ShowRefusedWriteAndGoOn(this, [this] { RadioGroupBGM->SetItemIndex(1); });
       BtnMusicFolda->SetEnabled(true);
       LblMusicName->SetEnabled(false);
       LblMusicFolda->SetEnabled(true);
     } else {
-      RadioGroupBGM->SetItemIndex(0);
+      ShowRefusedWriteAndGoOn(this, [this] { RadioGroupBGM->SetItemIndex(0); });
       BtnMusicName->SetEnabled(true);
       LblMusicName->SetEnabled(true);
       LblMusicFolda->SetEnabled(false);

@@ -1,7 +1,7 @@
 // Writes the seed corpus of the added-proverbs fuzzer into the folder given as its argument:
-// files as a user keeps them, in code page 932 (the template's own) and in UTF-8 (a Linux
-// editor's), with and without a byte order mark, with characters code page 932 lacks, with every
-// kind of line end, and one saved as UTF-16.
+// files as a user keeps them, in code page 932 and in UTF-8 (a Linux editor's, the template's
+// own), with and without a byte order mark, with characters code page 932 lacks, code page 932
+// that happens to be well-formed UTF-8, with every kind of line end, and one saved as UTF-16.
 #include "platform/win32/cp932.h"
 #include "tests/support/files.h"
 
@@ -38,6 +38,8 @@ int main(int argc, char **argv) {
   for (int line = 0; line < 14; ++line)
     ascii += "x\n";
   support::WriteFile(folder / "ascii.txt", ascii + "Time is money.\ntimeismoney\n");
+  support::WriteFile(folder / "cp932_well_formed_utf8.txt",
+                     ascii + win32::Utf8ToCp932("ﾎｼ\r\nﾎｼ\r\n諤々\r\ngakugaku\r\n"));
   std::string utf16 = "\xFF\xFE";
   for (char16_t unit : win32::Utf8ToUtf16(utf8))
     utf16 += std::string{static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};

@@ -1,5 +1,6 @@
 #include "platform/win32/cp932.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <stdexcept>
@@ -207,6 +208,17 @@ bool FitsCp932(std::string_view utf8) {
 }
 
 bool IsValidUtf8(std::string_view bytes) { return Utf8ToUtf16Checked().Accepts(bytes); }
+
+bool CanOnlyBeUtf8(std::string_view bytes) {
+  if (!IsValidUtf8(bytes))
+    return false;
+  if (bytes.starts_with("\xEF\xBB\xBF"))
+    return true;
+  const std::u16string text = Utf8ToUtf16(bytes);
+  return std::any_of(text.begin(), text.end(), [](char16_t c) {
+    return (c >= u'\u3000' && c <= u'\u30FF') || (c >= u'\uFF00' && c <= u'\uFFEF');
+  });
+}
 
 std::optional<std::string> Utf8ToCp932Exactly(std::string_view utf8) {
   std::string cp932;

@@ -1,6 +1,7 @@
 // The shipped data folder as the saver finds it: the firefly pictures in the image archive, the
 // background picture and the texts.
 #include "archive/vla_archive.h"
+#include "platform/win32/cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -108,21 +109,24 @@ std::vector<std::string> CrLfLines(const Bytes &text) {
   return lines;
 }
 
-TEST(ShippedData, TextsAreCodePage932WithCrLf) {
-  const std::vector<std::string> header =
-      CrLfLines(ReadFile(DistPath("SayloomLumivaneSaverData/追加問題.txt")));
+// UTF-8, what a Linux editor opens, in characters that code page 932 holds, so the saver reads the
+// template's lines and a user's added pairs as UTF-8 and the system can hold every one of them.
+TEST(ShippedData, TextsAreUtf8WithCrLf) {
+  const Bytes addedWords = ReadFile(DistPath("SayloomLumivaneSaverData/追加問題.txt"));
+  EXPECT_TRUE(win32::CanOnlyBeUtf8(std::string(addedWords.begin(), addedWords.end())));
+  const std::vector<std::string> header = CrLfLines(addedWords);
   // Exactly the 14 header lines that the saver skips, so the template offers no proverb.
   EXPECT_EQ(header.size(), 14u);
-  for (const std::string &line : header)
-    EXPECT_EQ(win32::Utf8ToCp932(win32::Cp932ToUtf8(line)), line);
-
   const Bytes readMe = ReadFile(DistPath("ReadMe.txt"));
   EXPECT_EQ(readMe, ReadFile(DistPath("SayloomLumivaneSaverData/ReadMe.txt")));
   const std::vector<std::string> lines = CrLfLines(readMe);
+  for (const std::vector<std::string> *text : {&header, &lines})
+    for (const std::string &line : *text)
+      EXPECT_TRUE(win32::Utf8ToCp932Exactly(line)) << line;
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(win32::Cp932ToUtf8(lines.front()).rfind("■ ルミナーレ", 0), 0u);
+  EXPECT_EQ(lines.front().rfind("■ ルミナーレ", 0), 0u);
   // The default Windows folder as GetWindowsDirectoryA makes it.
-  const std::string text = win32::Cp932ToUtf8(std::string(readMe.begin(), readMe.end()));
+  const std::string text(readMe.begin(), readMe.end());
   EXPECT_NE(text.find("$XDG_DATA_HOME/SayloomLumivane/Windows"), std::string::npos);
   EXPECT_NE(text.find("~/.local/share/SayloomLumivane/Windows"), std::string::npos);
 }

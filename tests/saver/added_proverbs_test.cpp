@@ -144,6 +144,10 @@ struct Pair {
   bool operator==(const Pair &) const = default;
 };
 
+void PrintTo(const Pair &pair, std::ostream *out) {
+  *out << win32::Utf16ToUtf8(pair.written) << " / " << win32::Utf16ToUtf8(pair.reading);
+}
+
 std::vector<Pair> Pairs(const TSaverState &state) {
   std::vector<Pair> pairs;
   for (std::size_t i = 0; i < state.AddedWritten.size(); ++i)
@@ -182,6 +186,17 @@ TEST_F(AddedProverbsFile, ReadsCodePage932OrUtf8AsTheWholeFileIs) {
       {"half-width katakana alone is code page 932",
        HeaderBytes() + AsCp932("ｱｲｳ\r\nｱｲｳ\r\n"),
        {{u"ｱｲｳ", u"ｱｲｳ"}}},
+      // Code page 932 files that happen to be well-formed UTF-8: ﾎｼ is CE BC (μ), ﾈｺ C8 BA (Ⱥ),
+      // 諤々 E6 80 81 58 (态X). No kana comes out of them, so they stay code page 932.
+      {"half-width katakana pairs that look like UTF-8",
+       HeaderBytes() + AsCp932("ﾎｼ\r\nﾎｼ\r\nﾈｺ\r\nﾈｺ\r\n"),
+       {{u"ﾎｼ", u"ﾎｼ"}, {u"ﾈｺ", u"ﾈｺ"}}},
+      {"a second-level kanji pair that looks like UTF-8",
+       HeaderBytes() + AsCp932("諤々\r\ngakugaku\r\n"),
+       {{u"諤々", u"gakugaku"}}},
+      {"the shipped template with a pair added",
+       support::ReadFile(SAYLOOM_SOURCE_DATA_DIR "/追加問題.txt") + "猫に小判\r\nねこにこばん\r\n",
+       {{u"猫に小判", u"ねこにこばん"}}},
       // A character that code page 932 has no form for (é, an emoji) drops its pair; one it holds
       // in a compatibility form (〜) comes back as that form's character (～).
       {"UTF-8 with characters outside code page 932",

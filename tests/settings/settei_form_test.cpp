@@ -2,11 +2,13 @@
 
 #include "platform/vcl/forms.h"
 #include "platform/win32/kernel32.h"
+#include "settings/pass_word_record.h"
 #include "tests/support/ordinary_user.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -217,6 +219,96 @@ TEST_F(SetteiFormTest, AFileTheUserMayNotWriteIsKeptAndItsFailedWriteIsShown) {
     EXPECT_EQ(Messages(), "ルミナーレ\t" + item.message + "\n") << item.file;
     EXPECT_EQ(ReadFile(item.file), before) << item.file;
     EXPECT_TRUE(form.Visible()) << item.file << ": the handler stopped at the failure";
+    form_->Free();
+    form_ = nullptr;
+  }
+}
+
+// A write that the showing makes (the reset of AddWord/Only, a music file or folder chosen because
+// none is stored) fails on a full disk or a read-only Settei.ini: its error is shown once and the
+// showing goes on, so the dialog shows the stored settings and OK, once the file can be written
+// again, writes them back rather than the state at creation.
+TEST_F(SetteiFormTest, AWriteRefusedWhileShowingIsShownAndTheStoredSettingsStillAre) {
+  if (support::RanAsOrdinaryUser())
+    return;
+  const AnsiString installed = Screen->Fonts().front();
+  // Longer than the full disk's room, so that only Settei.ini cannot be written.
+  const std::string memo = "[Memo]\nText=" + std::string(1500, 'x') + "\n";
+  enum Write { OnlyAddWordReset, MusicFileChosen, MusicFolderChosen };
+  const struct {
+    const char *name;
+    Write write;
+    bool fullDisk; // else Settei.ini is read-only
+  } cases[] = {{"reset on a full disk", OnlyAddWordReset, true},
+               {"reset of a read-only file", OnlyAddWordReset, false},
+               {"music file on a full disk", MusicFileChosen, true},
+               {"music folder of a read-only file", MusicFolderChosen, false}};
+  const std::filesystem::path music = home_ / "music";
+  support::WriteFile(music / "one.mid", "MThd");
+  vcl::SetOpenDialogHook([&](const TOpenDialog &, std::string &chosen) {
+    chosen = (music / "one.mid").string();
+    return true;
+  });
+  vcl::SetSelectDirectoryHook([&](const AnsiString &, std::string &chosen) {
+    chosen = music.string();
+    return true;
+  });
+  for (const auto &item : cases) {
+    SCOPED_TRACE(item.name);
+    std::filesystem::remove_all(FileSystemPath(dataFolder_));
+    std::filesystem::remove(home_ / "messages.log");
+    const bool random = item.write == MusicFolderChosen;
+    const std::string storedMusic =
+        item.write == OnlyAddWordReset ? "MusicName=/music/one.mid\nMusicFolda=/music\n" : "";
+    WriteSettings("[Font]\nName=" + win32::Cp932ToUtf8(installed) +
+                      "\n[AddWord]\nOnly=1\n[BGM]\nMusic=1\nRandom=" + (random ? "1" : "0") + "\n" +
+                      storedMusic +
+                      "[SeikaiStartTime]\nValue=30\n[SeikaiHyojiTime]\nValue=8\n"
+                      "[PassWord]\nUse=1\n" +
+                      memo,
+                  FontStyleBold);
+    if (item.write != OnlyAddWordReset)
+      WriteAddedWords(16);
+    SavePassWordRecord("abc");
+    const std::filesystem::path settei = FileSystemPath(DataFile(SetteiFileName));
+    const std::string before = ReadFile(SetteiFileName);
+    {
+      std::optional<support::FileSizeLimit> fullDisk;
+      if (item.fullDisk)
+        fullDisk.emplace(1024);
+      else
+        std::filesystem::permissions(settei, std::filesystem::perms::owner_read);
+      Shown();
+    }
+    EXPECT_EQ(Messages(), "ルミナーレ\t" + win32::Cp932ToUtf8(DataFile(SetteiFileName)) +
+                              " に書き込めません\n");
+    EXPECT_EQ(ReadFile(SetteiFileName), before);
+    TSayloomLumivaneSaverSetteiForm &form = *form_;
+    EXPECT_EQ(form.LblFont->Caption(), installed);
+    EXPECT_EQ(form.CheckBoxOnlyAddWord->Checked(), item.write != OnlyAddWordReset);
+    EXPECT_TRUE(form.CheckBoxBGM->Checked());
+    EXPECT_EQ(form.RadioGroupBGM->ItemIndex(), random ? 1 : 0);
+    EXPECT_EQ(form.BtnMusicName->Enabled(), !random);
+    EXPECT_EQ(form.BtnMusicFolda->Enabled(), random);
+    EXPECT_EQ(form.LblMusicFolda->Enabled(), random);
+    EXPECT_EQ(form.TrackBarSeikaiStartTime->Position(), 30);
+    EXPECT_EQ(form.TrackBarSeikaiHyojiTime->Position(), 8);
+    EXPECT_TRUE(form.CheckBoxPassWord->Checked());
+    EXPECT_TRUE(form.EditPassWord->Visible());
+    EXPECT_EQ(form.EditPassWord->Text(), "***");
+
+    std::filesystem::permissions(settei, std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::owner_write);
+    form.BtnOK->Click();
+    EXPECT_FALSE(form.Visible());
+    EXPECT_EQ(ReadFile(FontFileName), "\x01");
+    EXPECT_EQ(Ini(SetteiFontName), installed);
+    EXPECT_EQ(Ini(SetteiAddWordOnly), item.write == OnlyAddWordReset ? "0" : "1");
+    EXPECT_EQ(Ini(SetteiBGMMusic), "1");
+    EXPECT_EQ(Ini(SetteiBGMRandom), random ? "1" : "0");
+    EXPECT_EQ(Ini(SetteiSeikaiStartTime), "30");
+    EXPECT_EQ(Ini(SetteiSeikaiHyojiTime), "8");
+    EXPECT_EQ(Ini(SetteiPassWordUse), "1");
     form_->Free();
     form_ = nullptr;
   }

@@ -26,6 +26,20 @@ std::filesystem::path FolderSharedWithDeathTests(const std::string &name);
 // Stops handing the folder down, so that the program's next test makes its own.
 void EndFolderSharing();
 
+// While it lives, a write that would make any file of the process larger than `bytes` fails, as
+// on a full disk (with EFBIG for ENOSPC; SIGXFSZ is ignored meanwhile). Pipes are not limited.
+class FileSizeLimit {
+public:
+  explicit FileSizeLimit(std::uint64_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit &) = delete;
+  FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+  std::uint64_t previousLimit_;
+  void (*previousHandler_)(int);
+};
+
 // The folder a fuzz seed program writes its corpus into, its one argument; with any other
 // arguments the program ends with its usage on standard error and code 2.
 std::filesystem::path SeedFolder(int argc, char **argv);

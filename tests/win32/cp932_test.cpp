@@ -62,4 +62,35 @@ TEST(Cp932, TellsWellFormedUtf8AndConvertsItOnlyWhenEveryCharacterFits) {
   }
 }
 
+// Where the line between the two encodings lies: UTF-8 needs kana, a Japanese punctuation mark, a
+// full-width or half-width form or a byte order mark; code page 932 text that happens to be
+// well-formed UTF-8 has none of them unless it holds a kanji such as 縺, which is what the
+// UTF-8 bytes of に read as.
+TEST(Cp932, TakesTextAsUtf8OnlyWhenItCanOnlyBeUtf8) {
+  const struct {
+    const char *name;
+    std::string bytes;
+    bool utf8;
+  } cases[] = {
+      {"UTF-8 kana", "ねこ", true},
+      {"UTF-8 ideographic space", "\u3000", true},
+      {"UTF-8 full-width letter", "Ａ", true},
+      {"UTF-8 half-width katakana", "ｱ", true},
+      {"a byte order mark before ASCII",
+       "\xEF\xBB\xBF"
+       "abc",
+       true},
+      {"ASCII", "abc", false},
+      {"UTF-8 kanji alone", "一期一会", false},
+      {"UTF-8 Latin letters", "café", false},
+      {"code page 932 kana", win32::Utf8ToCp932("ねこ"), false},
+      {"code page 932 half-width katakana", win32::Utf8ToCp932("ﾎｼ"), false},
+      {"code page 932 second-level kanji", win32::Utf8ToCp932("諤々"), false},
+      {"code page 932 mojibake of UTF-8 kana", win32::Utf8ToCp932("縺ｫ"), true},
+      {"kana in text that is no UTF-8", "ねこ\xFF", false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(win32::CanOnlyBeUtf8(c.bytes), c.utf8) << c.name;
+}
+
 } // namespace
