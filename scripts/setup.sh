@@ -10,7 +10,7 @@ PACKAGES=(
   libx11-dev libx11-xcb-dev libxcb1-dev libxext-dev libxrender-dev
   libjpeg62-turbo-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
-  libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont
+  libsdl2-mixer-dev libmpg123-dev libfluidsynth-dev timgm6mb-soundfont
   libsodium-dev
   libpixman-1-dev
   clang libclang-rt-14-dev clang-format
