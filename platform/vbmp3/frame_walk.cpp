@@ -2,6 +2,7 @@
 
 #include <mpg123.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 
@@ -18,9 +19,11 @@ struct HandleDeleter {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 using Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
 
-// The walk reads a frame header and a frame body at a time. Through the C library's buffer
-// these cost no system call each; libmpg123's own file reader made two per frame, several times
-// the walk's whole cost.
+// The walk reads a frame header and then a frame body at a time. libmpg123's own file reader
+// made a system call for each, and a C library buffer of the usual 4 KB one for every few
+// frames; the walk then cost several times what it costs with this buffer.
+constexpr std::size_t ReadBufferBytes = 64 * 1024;
+
 mpg123_ssize_t ReadFile(void *file, void *buffer, size_t bytes) {
   const size_t read = std::fread(buffer, 1, bytes, static_cast<std::FILE *>(file));
   return read == 0 && std::ferror(static_cast<std::FILE *>(file))
@@ -37,9 +40,12 @@ off_t SeekFile(void *file, off_t offset, int whence) {
 } // namespace
 
 std::optional<double> WalkedSeconds(const std::string &linuxPath) {
+  // Declared first, so the file is closed before its buffer goes.
+  const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(ReadBufferBytes);
   const File file(std::fopen(linuxPath.c_str(), "rb"));
   const Handle handle(mpg123_new(nullptr, nullptr));
-  if (file == nullptr || handle == nullptr)
+  if (file == nullptr || handle == nullptr ||
+      std::setvbuf(file.get(), buffer.get(), _IOFBF, ReadBufferBytes) != 0)
     return std::nullopt;
   mpg123_param(handle.get(), MPG123_FLAGS, MPG123_QUIET, 0);
   mpg123_frameinfo frame{};

@@ -22,8 +22,8 @@ struct Mp3Bitrate {
   char index;
   int frameBytes;
 };
-constexpr Mp3Bitrate Kbps64{5, 208};
 constexpr Mp3Bitrate Kbps128{9, 417};
+constexpr Mp3Bitrate Kbps192{11, 626};
 constexpr Mp3Bitrate Kbps320{14, 1044};
 
 void Append32(std::string &bytes, std::uint32_t value) {
@@ -57,7 +57,7 @@ Mp3Bitrate FrameBitrate(Mp3Rate rate, int frame) {
     return Kbps128;
   if (frame == 0)
     return Kbps320;
-  return frame % 2 == 1 ? Kbps128 : Kbps64;
+  return frame % 2 == 1 ? Kbps128 : Kbps192;
 }
 
 // A syncsafe integer: seven bits in each byte.

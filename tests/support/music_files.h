@@ -15,8 +15,8 @@ std::string MidiFileBytes(int noteMilliseconds);
 enum class Mp3Rate {
   // Every frame at 128 kbit/s.
   Constant,
-  // A first frame at 320 kbit/s, the rest at 128 and 64 kbit/s in turn: the first frame alone
-  // tells a third of the playing time.
+  // A first frame at 320 kbit/s, the rest at 128 and 192 kbit/s in turn: the first frame alone
+  // tells half the playing time, as in VBR files that encoders write without a header frame.
   Variable,
 };
 
