@@ -47,7 +47,9 @@ std::optional<double> WalkedSeconds(const std::string &linuxPath) {
   if (file == nullptr || handle == nullptr ||
       std::setvbuf(file.get(), buffer.get(), _IOFBF, ReadBufferBytes) != 0)
     return std::nullopt;
-  mpg123_param(handle.get(), MPG123_FLAGS, MPG123_QUIET, 0);
+  // The default flags stay, gapless decoding among them: the encoder delay and padding that a
+  // LAME header frame tells are no playing time.
+  mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
   mpg123_frameinfo frame{};
   if (mpg123_replace_reader_handle(handle.get(), ReadFile, SeekFile, nullptr) != MPG123_OK ||
       mpg123_open_handle(handle.get(), file.get()) != MPG123_OK ||
