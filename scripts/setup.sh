@@ -11,7 +11,7 @@ PACKAGES=(
   libjpeg62-turbo-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
   fonts-noto-color-emoji
-  libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont
+  libsdl2-mixer-dev libmpg123-dev libfluidsynth-dev timgm6mb-soundfont
   libsodium-dev
   libpixman-1-dev
   clang libclang-rt-14-dev clang-format

@@ -4,8 +4,9 @@
 // driver is SDL's dummy one; the clock is a manual one.
 //
 // Two figures in real time as well: the longest gap between two presented frames when a MIDI
-// piece starts between them (frames come every 25 ms, so the goal is under 40 ms), and how
-// long after its last note a 1 s MIDI piece is started again (goal: within 2 s).
+// piece or a 10-minute VBR MP3 piece starts between them (frames come every 25 ms, so the goal
+// is under 40 ms), and how long after its last note a 1 s MIDI piece is started again (goal:
+// within 2 s).
 #include "platform/vcl/forms.h"
 #include "platform/vcl/media_player.h"
 #include "platform/win32/kernel32.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -121,31 +123,63 @@ double Milliseconds(SteadyClock::duration duration) {
   return std::chrono::duration<double, std::milli>(duration).count();
 }
 
-// Each iteration presents a frame, starts a MIDI piece in the next pass and presents that
-// pass's frame; the gap is the frame period, or the pass when it takes longer.
-void BM_FrameGapWhileAMidiPieceStarts(benchmark::State &state) {
-  std::filesystem::create_directories(BenchFolder());
-  const std::filesystem::path file = BenchFolder() / "start.mid";
-  support::WriteFile(file, support::MidiFileBytes(60000));
-  MusicUnderTest music(Settings(false, file, ""));
+// The frame loop's own processor time, which other programs on a loaded machine do not stretch.
+double ThreadCpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Each iteration presents a frame, starts the piece in the next pass and presents that pass's
+// frame; the gap is the frame period, or the pass when it takes longer. On a loaded machine the
+// pass's processor time shows what it costs without the waits for a core.
+template <class StartPiece>
+void MeasureFrameGapWhileAPieceStarts(benchmark::State &state, MusicUnderTest &music,
+                                      StartPiece startPiece) {
   music.form->SetUpMusic();
   double longest = 0;
   double longestPass = 0;
+  double longestPassCpu = 0;
   for (auto _ : state) {
     music.form->RenderFrame();
     const SteadyClock::time_point presented = SteadyClock::now();
-    music.form->PlayMidi();
+    const double presentedCpu = ThreadCpuMilliseconds();
+    startPiece();
     music.form->RenderFrame();
     const SteadyClock::duration pass = SteadyClock::now() - presented;
     const double gap = Milliseconds(std::max<SteadyClock::duration>(pass, FramePeriod));
     longest = std::max(longest, gap);
     longestPass = std::max(longestPass, Milliseconds(pass));
+    longestPassCpu = std::max(longestPassCpu, ThreadCpuMilliseconds() - presentedCpu);
     state.SetIterationTime(gap / 1000);
   }
   state.counters["longest_gap_ms"] = longest;
   state.counters["longest_pass_ms"] = longestPass;
+  state.counters["longest_pass_cpu_ms"] = longestPassCpu;
+}
+
+void BM_FrameGapWhileAMidiPieceStarts(benchmark::State &state) {
+  std::filesystem::create_directories(BenchFolder());
+  const std::filesystem::path file = BenchFolder() / "start.mid";
+  support::WriteFile(file, support::MidiFileBytes(60000));
+  MusicUnderTest music(Settings(false, file, ""));
+  MeasureFrameGapWhileAPieceStarts(state, music, [&music] { music.form->PlayMidi(); });
 }
 BENCHMARK(BM_FrameGapWhileAMidiPieceStarts)
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
+
+// A 10-minute piece of about 23,000 frames at a variable rate and no header frame, so its
+// playing time is found by walking all of them.
+void BM_FrameGapWhileATenMinuteVbrPieceStarts(benchmark::State &state) {
+  std::filesystem::create_directories(BenchFolder());
+  const std::filesystem::path file = BenchFolder() / "start.mp3";
+  support::WriteFile(file, support::Mp3FileBytes(600, support::Mp3Rate::Variable));
+  MusicUnderTest music(Settings(false, file, ""));
+  MeasureFrameGapWhileAPieceStarts(state, music, [&music] { music.form->PlayMp3(); });
+}
+BENCHMARK(BM_FrameGapWhileATenMinuteVbrPieceStarts)
     ->UseManualTime()
     ->Iterations(40)
     ->Unit(benchmark::kMillisecond);

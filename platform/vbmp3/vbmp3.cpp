@@ -1,9 +1,12 @@
 #include "platform/vbmp3/vbmp3.h"
 
 #include "platform/audio/audio_device.h"
+#include "platform/vbmp3/frame_walk.h"
+#include "platform/win32/file_names.h"
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -14,10 +17,10 @@ void WritePlayingTime(void *info, std::int32_t seconds) {
   std::memcpy(static_cast<unsigned char *>(info) + VBMP3_PLAYTIME_OFFSET, &seconds, sizeof seconds);
 }
 
-// Whole seconds, as the record holds them; a length the decoder cannot tell counts as 0.
-std::int32_t PlayingSeconds(Mix_Music *music) {
-  const double seconds = Mix_MusicDuration(music);
-  return seconds > 0 ? static_cast<std::int32_t>(seconds) : 0;
+// Whole seconds, as the record holds them; a length the walk cannot tell counts as 0.
+std::int32_t PlayingSeconds(const char *fileName) {
+  const std::optional<double> seconds = vbmp3::WalkedSeconds(win32::LinuxFileName(fileName));
+  return seconds.has_value() && *seconds > 0 ? static_cast<std::int32_t>(*seconds) : 0;
 }
 
 } // namespace
@@ -40,7 +43,7 @@ BOOL vbmp3_open(const char *fileName, void *info) {
   if (OpenedMusic == nullptr)
     return FALSE;
   if (info != nullptr)
-    WritePlayingTime(info, PlayingSeconds(OpenedMusic));
+    WritePlayingTime(info, PlayingSeconds(fileName));
   return TRUE;
 }
 

@@ -13,8 +13,18 @@ constexpr int TicksPerQuarter = 480;
 constexpr int MicrosecondsPerQuarter = 500000;
 constexpr int Mp3SampleRate = 44100;
 constexpr int Mp3SamplesPerFrame = 1152;
-// 144 * 128000 / 44100, no padding.
-constexpr int Mp3FrameBytes = 417;
+// Past the frame header and the side information of an MPEG-1 stereo frame.
+constexpr std::size_t HeaderFrameTagOffset = 4 + 32;
+
+// A layer III frame header's bitrate index and its frame's length in bytes at 44.1 kHz, no
+// padding: 144 * bitrate / 44100.
+struct Mp3Bitrate {
+  char index;
+  int frameBytes;
+};
+constexpr Mp3Bitrate Kbps128{9, 417};
+constexpr Mp3Bitrate Kbps192{11, 626};
+constexpr Mp3Bitrate Kbps320{14, 1044};
 
 void Append32(std::string &bytes, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8)
@@ -26,6 +36,34 @@ void AppendVariableLength(std::string &bytes, std::uint32_t value) {
   while ((value >>= 7) != 0)
     groups.insert(groups.begin(), static_cast<char>(0x80 | (value & 0x7F)));
   bytes += groups;
+}
+
+// Sync, MPEG-1 layer III without CRC; the bitrate at 44.1 kHz; stereo. The side information and
+// main data left zero decode as silence.
+std::string SilentFrame(Mp3Bitrate bitrate) {
+  std::string frame(static_cast<std::size_t>(bitrate.frameBytes), '\0');
+  frame[0] = '\xFF';
+  frame[1] = '\xFB';
+  frame[2] = static_cast<char>(bitrate.index << 4);
+  return frame;
+}
+
+int FramesLasting(double seconds) {
+  return static_cast<int>(std::ceil(seconds * Mp3SampleRate / Mp3SamplesPerFrame));
+}
+
+Mp3Bitrate FrameBitrate(Mp3Rate rate, int frame) {
+  if (rate == Mp3Rate::Constant)
+    return Kbps128;
+  if (frame == 0)
+    return Kbps320;
+  return frame % 2 == 1 ? Kbps128 : Kbps192;
+}
+
+// A syncsafe integer: seven bits in each byte.
+void AppendSyncsafe32(std::string &bytes, std::uint32_t value) {
+  for (int shift = 21; shift >= 0; shift -= 7)
+    bytes.push_back(static_cast<char>((value >> shift) & 0x7F));
 }
 
 } // namespace
@@ -52,18 +90,36 @@ std::string MidiFileBytes(int noteMilliseconds) {
   return file + track;
 }
 
-std::string Mp3FileBytes(double seconds) {
-  const int frames = static_cast<int>(std::ceil(seconds * Mp3SampleRate / Mp3SamplesPerFrame));
-  // Sync, MPEG-1 layer III without CRC; 128 kbit/s at 44.1 kHz; stereo. The side information
-  // and main data left zero decode as silence.
-  std::string frame(Mp3FrameBytes, '\0');
-  frame[0] = '\xFF';
-  frame[1] = '\xFB';
-  frame[2] = '\x90';
+std::string Mp3FileBytes(double seconds, Mp3Rate rate) {
   std::string file;
+  const int frames = FramesLasting(seconds);
   for (int k = 0; k < frames; ++k)
-    file += frame;
+    file += SilentFrame(FrameBitrate(rate, k));
   return file;
+}
+
+std::string Mp3FileWithHeaderFrameBytes(double seconds, Mp3Rate rate) {
+  const std::string audio = Mp3FileBytes(seconds, rate);
+  std::string header = SilentFrame(Kbps128);
+  std::string tag = rate == Mp3Rate::Variable ? "Xing" : "Info";
+  // Flags: the frame count and the byte count follow.
+  Append32(tag, 3);
+  Append32(tag, static_cast<std::uint32_t>(FramesLasting(seconds)));
+  Append32(tag, static_cast<std::uint32_t>(header.size() + audio.size()));
+  header.replace(HeaderFrameTagOffset, tag.size(), tag);
+  return header + audio;
+}
+
+std::string Id3v2PictureTagBytes(std::size_t pictureBytes) {
+  // Text encoding, MIME type, picture type (front cover), empty description, then the picture.
+  std::string picture = std::string("\0image/jpeg\0\x03\0", 14) + std::string(pictureBytes, '\x5A');
+  std::string frame = "APIC";
+  Append32(frame, static_cast<std::uint32_t>(picture.size()));
+  frame += std::string(2, '\0');
+  frame += picture;
+  std::string tag = std::string("ID3\x03\0\0", 6);
+  AppendSyncsafe32(tag, static_cast<std::uint32_t>(frame.size()));
+  return tag + frame;
 }
 
 void WriteMidiFileOfZeros(const std::filesystem::path &file, std::uintmax_t bytes) {

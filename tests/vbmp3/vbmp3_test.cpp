@@ -19,8 +19,11 @@
 
 namespace vbmp3_test {
 
+using support::Id3v2PictureTagBytes;
 using support::MidiFileBytes;
 using support::Mp3FileBytes;
+using support::Mp3FileWithHeaderFrameBytes;
+using support::Mp3Rate;
 namespace {
 
 using Info = std::array<std::uint8_t, VBMP3_INFO_SIZE>;
@@ -76,6 +79,35 @@ TEST_F(Vbmp3, OpensAnMp3FileReportingItsWholeSecondsAndPlaysItInTheBackground) {
   EXPECT_EQ(audio::OpenDeviceCount(), 1);
   vbmp3_free();
   EXPECT_EQ(audio::OpenDeviceCount(), 0);
+}
+
+// The length that the first frame or a header frame tells is wrong for the first three; the
+// record holds what the frames themselves last.
+TEST_F(Vbmp3, ReportsThePlayingTimeOfTheFramesTheFileHolds) {
+  const std::string headed = Mp3FileWithHeaderFrameBytes(40.4, Mp3Rate::Constant);
+  const struct {
+    const char *what;
+    std::string bytes;
+    std::int32_t seconds;
+  } cases[] = {
+      {"variable rate without a header frame", Mp3FileBytes(20.4, Mp3Rate::Variable), 20},
+      {"constant rate behind a 3 MB picture", Id3v2PictureTagBytes(3 << 20) + Mp3FileBytes(20.4),
+       20},
+      // The header frame and 773 of the 1547 frames it counts: 20.2 s.
+      {"cut in half", headed.substr(0, headed.size() / 2), 20},
+      {"constant rate", Mp3FileBytes(20.4), 20},
+      {"constant rate with a header frame", headed, 40},
+      {"variable rate with a header frame", Mp3FileWithHeaderFrameBytes(20.4, Mp3Rate::Variable),
+       20},
+  };
+  ASSERT_EQ(vbmp3_init(), TRUE);
+  for (const auto &item : cases) {
+    Info info{};
+    ASSERT_EQ(vbmp3_open(Write(std::string(item.what) + ".mp3", item.bytes).c_str(), info.data()),
+              TRUE)
+        << item.what;
+    EXPECT_EQ(PlayingTime(info), item.seconds) << item.what;
+  }
 }
 
 TEST_F(Vbmp3, RefusesWhatIsNoMp3FileWithAZeroPlayingTime) {
