@@ -2,6 +2,8 @@
 // part of the form widget lives apart from the rest).
 #include "platform/vcl/form_widget_x11.h"
 
+#include "platform/vcl/changed_rectangles.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -165,12 +167,6 @@ struct ServerScaledPicture::X11State {
     return exposed;
   }
 
-  void CopyWhole(const std::uint8_t *pixels, int pitch) {
-    const auto rowBytes = static_cast<std::size_t>(mode.width()) * 4;
-    for (int y = 0; y < mode.height(); ++y)
-      std::memcpy(ImageRow(y), pixels + static_cast<std::ptrdiff_t>(y) * pitch, rowBytes);
-  }
-
   // Whether the tile at `column` of the row of tiles from `top` (`rows` pixel rows) differs from
   // the image, row by row until a row differs.
   bool TileDiffers(const std::uint8_t *pixels, int pitch, int top, int rows, int column) const {
@@ -183,75 +179,46 @@ struct ServerScaledPicture::X11State {
     return false;
   }
 
-  // Copies the tiles of the frame that differ from the image (the frame the server holds) into
-  // it; the changed tiles of each row of tiles come back as runs. Only tiles `mayDiffer` flags
-  // (one flag per tile, all of them when null) are compared, each until a row differs; a run is
-  // copied row by row in one piece.
+  // Copies the rectangle of the picture into the image.
+  void Copy(const std::uint8_t *pixels, int pitch, const QRect &rectangle) {
+    CopyRectangle(pixels, pitch, ImageRow(0), image->bytes_per_line, rectangle);
+  }
+
+  // Copies the changed tiles of the picture that differ from the image (the picture the server
+  // holds) into it, and hands back the rectangles they make. Only the tiles `changes` flags are
+  // compared (every tile when it has no flags), each until a row differs.
   std::vector<QRect> CopyChangedTiles(const std::uint8_t *pixels, int pitch,
-                                      const std::uint8_t *mayDiffer) {
+                                      const win32::ChangedTiles &changes) {
     constexpr int kTile = win32::ChangedTiles::kSize;
-    const int columns = (mode.width() + kTile - 1) / kTile;
-    const int tileRows = (mode.height() + kTile - 1) / kTile;
-    const auto rowsOf = [&](int top) { return std::min(kTile, mode.height() - top); };
-    std::vector<QRect> runs;
-    const auto changed = [&](int tileRow, int column) {
+    const auto differs = [&](int tileRow, int column) {
       const int top = tileRow * kTile;
-      return (!mayDiffer || mayDiffer[tileRow * columns + column]) &&
-             TileDiffers(pixels, pitch, top, rowsOf(top), column);
+      return TileDiffers(pixels, pitch, top, std::min(kTile, mode.height() - top), column);
     };
-    win32::ForEachTileRun(columns, tileRows, changed, [&](int tileRow, int first, int end) {
-      const int top = tileRow * kTile;
-      const QRect run(first * kTile, top, std::min(end * kTile, mode.width()) - first * kTile,
-                      rowsOf(top));
-      for (int y = top; y < top + run.height(); ++y)
-        std::memcpy(ImageRow(y) + run.x() * 4,
-                    pixels + static_cast<std::ptrdiff_t>(y) * pitch + run.x() * 4,
-                    static_cast<std::size_t>(run.width()) * 4);
-      // A run right under one of the same columns lengthens it.
-      auto above = std::find_if(runs.begin(), runs.end(), [&run](const QRect &earlier) {
-        return earlier.x() == run.x() && earlier.width() == run.width() &&
-               earlier.y() + earlier.height() == run.y();
-      });
-      if (above != runs.end())
-        above->setHeight(above->height() + run.height());
-      else
-        runs.push_back(run);
-    });
-    return runs;
+    std::vector<QRect> rectangles;
+    for (const RECT &changed :
+         win32::ChangedRectangles(changes, mode.width(), mode.height(), differs)) {
+      rectangles.push_back(ToQRect(changed));
+      Copy(pixels, pitch, rectangles.back());
+    }
+    return rectangles;
   }
 
-  // The window's pixels whose nearest picture pixels lie in `part` (a pixel more on each side,
-  // which draws the same again); composited at the same offset in picture and window, they come
-  // out exactly as in a composite of the whole window.
-  QRect PlacedPart(const QRect &part) const {
-    const auto scaled = [](int at, int from, int to) {
-      return static_cast<int>(static_cast<long long>(at) * to / from);
-    };
-    const int left = std::max(scaled(part.left(), mode.width(), placed.width()) - 1, 0);
-    const int top = std::max(scaled(part.top(), mode.height(), placed.height()) - 1, 0);
-    const int right = std::min(
-        scaled(part.left() + part.width() + 1, mode.width(), placed.width()) + 1, placed.width());
-    const int bottom =
-        std::min(scaled(part.top() + part.height() + 1, mode.height(), placed.height()) + 1,
-                 placed.height());
-    return QRect(left, top, right - left, bottom - top);
-  }
-
-  // The parts go to the server, which composites the window's pixels over them in one go,
+  // The rectangles go to the server, which composites the window's pixels over them in one go,
   // clipped to them.
-  void Send(const std::vector<QRect> &parts) {
-    if (parts.empty())
+  void Send(const std::vector<QRect> &rectangles) {
+    if (rectangles.empty())
       return;
     std::vector<XRectangle> clip;
-    for (const QRect &part : parts) {
+    for (const QRect &rectangle : rectangles) {
       if (!pixmapShared)
-        XShmPutImage(display, pixmap, gc, image, part.x(), part.y(), part.x(), part.y(),
-                     static_cast<unsigned>(part.width()), static_cast<unsigned>(part.height()),
-                     False);
-      const QRect placedPart = PlacedPart(part);
-      clip.push_back({static_cast<short>(placedPart.x()), static_cast<short>(placedPart.y()),
-                      static_cast<unsigned short>(placedPart.width()),
-                      static_cast<unsigned short>(placedPart.height())});
+        XShmPutImage(display, pixmap, gc, image, rectangle.x(), rectangle.y(), rectangle.x(),
+                     rectangle.y(), static_cast<unsigned>(rectangle.width()),
+                     static_cast<unsigned>(rectangle.height()), False);
+      const QRect placedRectangle = PlacedRectangle(rectangle, mode, placed);
+      clip.push_back({static_cast<short>(placedRectangle.x()),
+                      static_cast<short>(placedRectangle.y()),
+                      static_cast<unsigned short>(placedRectangle.width()),
+                      static_cast<unsigned short>(placedRectangle.height())});
     }
     XRenderSetPictureClipRectangles(display, target, 0, 0, clip.data(),
                                     static_cast<int>(clip.size()));
@@ -335,12 +302,12 @@ void ServerScaledPicture::Show(const std::uint32_t *pixels, int pitch,
     x_->AwaitFrameRead();
   const auto *bytes = reinterpret_cast<const std::uint8_t *>(pixels);
   if (x_->Exposed() || x_->wholeDue) {
-    x_->CopyWhole(bytes, pitch);
-    x_->Send({QRect(QPoint(0, 0), x_->mode)});
+    const QRect whole(QPoint(0, 0), x_->mode);
+    x_->Copy(bytes, pitch, whole);
+    x_->Send({whole});
     x_->wholeDue = false;
   } else {
-    const bool counted = changes && changes->since != 0 && changes->since == x_->held;
-    x_->Send(x_->CopyChangedTiles(bytes, pitch, counted ? changes->flags : nullptr));
+    x_->Send(x_->CopyChangedTiles(bytes, pitch, ChangedSince(changes, x_->held)));
   }
   x_->AskFrameRead();
   x_->sent = true;
