@@ -14,8 +14,8 @@
 namespace vcl {
 
 // The tiles of a picture that changed since picture `held` (the one the window holds): the
-// device's changed tiles when they count from it, otherwise tiles without flags (any of them
-// may have changed).
+// device's changed tiles when their `since` is that picture, otherwise tiles without flags (any
+// of them may have changed).
 win32::ChangedTiles ChangedSince(const win32::ChangedTiles *changes, std::uint64_t held);
 
 QRect ToQRect(const RECT &rectangle);

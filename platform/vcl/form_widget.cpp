@@ -14,7 +14,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 
 namespace vcl {
@@ -163,7 +162,7 @@ void FormWidget::ShowImage(const std::uint32_t *pixels, int width, int height, i
   presentedPicture_ = changes ? changes->picture : 0;
 }
 
-// Only the picture changes from frame to frame, and only where its tiles changed; the bars are
+// Only the picture changes from one to the next, and only where its tiles changed; the bars are
 // painted when the window is (exposed or resized, when Qt repaints what it asks for from the
 // whole picture held).
 void FormWidget::RepaintChanged(const std::uint8_t *pixels, int pitch,
@@ -291,10 +290,15 @@ void FormWidget::paintEvent(QPaintEvent *event) {
   const QRect target = PictureRect();
   for (const QRect &bar : event->region().subtracted(target))
     painter.fillRect(bar, Qt::black);
-  if (target.size() == presented_.size())
-    painter.drawImage(target.topLeft(), presented_);
-  else
-    painter.drawImage(target, presented_);
+  // The picture is drawn whole once a repainted rectangle, clipped to it: Qt scales a picture
+  // clipped to one rectangle on its fast path, and one clipped to many on a slow one.
+  for (const QRect &repainted : event->region().intersected(target)) {
+    painter.setClipRect(repainted);
+    if (target.size() == presented_.size())
+      painter.drawImage(target.topLeft(), presented_);
+    else
+      painter.drawImage(target, presented_);
+  }
 }
 
 void FormWidget::resizeEvent(QResizeEvent *) {

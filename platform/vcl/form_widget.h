@@ -48,7 +48,7 @@ private:
   // Tells the form where the pointer is, as a move to there.
   void ReportPointer();
 
-  // Hands a presented frame to the X server when it can scale it; true when it did.
+  // Hands a presented picture to the X server when it can scale it; true when it did.
   bool ShowThroughServer(const std::uint32_t *pixels, int width, int height, int pitch,
                          const win32::ChangedTiles *changes);
 

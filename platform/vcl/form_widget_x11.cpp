@@ -1,5 +1,5 @@
 // The form's picture presented through the X server (Xlib's names clash with the VCL's, so this
-// part of the form widget lives apart from the rest).
+// piece of the form widget lives apart from the rest).
 #include "platform/vcl/form_widget_x11.h"
 
 #include "platform/vcl/changed_rectangles.h"
@@ -64,21 +64,21 @@ struct ServerScaledPicture::X11State {
   XImage *image = nullptr;
   bool attached = false;
   Pixmap pixmap = 0;
-  // The pixmap is the shared memory itself (the server reads the frame where it was written),
-  // or, where the server cannot do that, a copy the frame is put into.
+  // The pixmap is the shared memory itself (the server reads the picture where it was written),
+  // or, where the server cannot do that, a copy the picture is put into.
   bool pixmapShared = false;
   GC gc = nullptr;
   Picture source = 0;
   Picture target = 0;
   QSize mode;
   QSize placed;
-  // A round trip asked for right after the last frame's requests: its reply says the server has
-  // read that frame out of the shared memory.
-  xcb_get_input_focus_cookie_t frameRead{};
+  // A round trip asked for right after the last picture's requests: its reply says the server
+  // has read that picture out of the shared memory.
+  xcb_get_input_focus_cookie_t pictureRead{};
   bool sent = false;
-  // The number of the frame the server holds (0 when it came with none).
+  // The number of the picture the server holds (0 when it came with none).
   std::uint64_t held = 0;
-  // The next frame goes whole: nothing is on the screen yet, the picture was placed anew, or
+  // The next picture goes whole: nothing is on the screen yet, the picture was placed anew, or
   // the server asked for the window to be drawn again.
   bool wholeDue = true;
 
@@ -144,21 +144,21 @@ struct ServerScaledPicture::X11State {
            static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
   }
 
-  // Asked for after a frame's requests, the reply comes in the same pass of the server over them
-  // and is read before the next frame: neither side waits on the other in between.
-  void AskFrameRead() {
+  // Asked for after a picture's requests, the reply comes in the same pass of the server over
+  // them and is read before the next picture: neither side waits on the other in between.
+  void AskPictureRead() {
     xcb_connection_t *connection = XGetXCBConnection(display);
-    frameRead = xcb_get_input_focus(connection);
+    pictureRead = xcb_get_input_focus(connection);
     xcb_flush(connection);
   }
 
-  void AwaitFrameRead() {
+  void AwaitPictureRead() {
     xcb_generic_error_t *error = nullptr;
-    std::free(xcb_get_input_focus_reply(XGetXCBConnection(display), frameRead, &error));
+    std::free(xcb_get_input_focus_reply(XGetXCBConnection(display), pictureRead, &error));
     std::free(error);
   }
 
-  // Exposures since the last frame (the server lost what the window showed).
+  // Exposures since the last picture (the server lost what the window showed).
   bool Exposed() {
     bool exposed = false;
     XEvent event;
@@ -187,8 +187,8 @@ struct ServerScaledPicture::X11State {
   // Copies the changed tiles of the picture that differ from the image (the picture the server
   // holds) into it, and hands back the rectangles they make. Only the tiles `changes` flags are
   // compared (every tile when it has no flags), each until a row differs.
-  std::vector<QRect> CopyChangedTiles(const std::uint8_t *pixels, int pitch,
-                                      const win32::ChangedTiles &changes) {
+  std::vector<QRect> CopyDifferingTiles(const std::uint8_t *pixels, int pitch,
+                                        const win32::ChangedTiles &changes) {
     constexpr int kTile = win32::ChangedTiles::kSize;
     const auto differs = [&](int tileRow, int column) {
       const int top = tileRow * kTile;
@@ -294,12 +294,12 @@ void ServerScaledPicture::Place(const QRect &target) {
 
 void ServerScaledPicture::Show(const std::uint32_t *pixels, int pitch,
                                const win32::ChangedTiles *changes) {
-  // Errors of the last frame's requests come in with the replies and events read here.
+  // Errors of the last picture's requests come in with the replies and events read here.
   NotedErrors errors;
-  // The server must have read the last frame out of the shared memory before it is compared and
+  // The server must have read the last picture out of the shared memory before it is compared and
   // rewritten.
   if (x_->sent)
-    x_->AwaitFrameRead();
+    x_->AwaitPictureRead();
   const auto *bytes = reinterpret_cast<const std::uint8_t *>(pixels);
   if (x_->Exposed() || x_->wholeDue) {
     const QRect whole(QPoint(0, 0), x_->mode);
@@ -307,9 +307,9 @@ void ServerScaledPicture::Show(const std::uint32_t *pixels, int pitch,
     x_->Send({whole});
     x_->wholeDue = false;
   } else {
-    x_->Send(x_->CopyChangedTiles(bytes, pitch, ChangedSince(changes, x_->held)));
+    x_->Send(x_->CopyDifferingTiles(bytes, pitch, ChangedSince(changes, x_->held)));
   }
-  x_->AskFrameRead();
+  x_->AskPictureRead();
   x_->sent = true;
   x_->held = changes ? changes->picture : 0;
 }

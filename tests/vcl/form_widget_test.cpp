@@ -97,10 +97,14 @@ TEST_F(FormWidgetTest, APaintedPictureRepaintsOnlyTheChangedTilesAndShowsAWholeR
   QWidget *widget = form->Widget();
   RepaintLog repaints;
   widget->installEventFilter(&repaints);
-  // 1:1, larger at an uneven scale, smaller.
-  for (const QSize size : {QSize(kWidth, kHeight), QSize(173, 97), QSize(61, 43)}) {
+  // In a window at 1:1, larger at an uneven scale and smaller; full screen (none given) on the
+  // offscreen screen, with bars.
+  for (const QSize size : {QSize(kWidth, kHeight), QSize(173, 97), QSize(61, 43), QSize()}) {
     SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
-    widget->resize(size);
+    if (size.isEmpty())
+      surface->EnterFullScreen(kWidth, kHeight);
+    else
+      widget->resize(size);
     form->Show();
     std::vector<QImage> whole;
     for (const Presented &picture : pictures) {
@@ -115,13 +119,14 @@ TEST_F(FormWidgetTest, APaintedPictureRepaintsOnlyTheChangedTilesAndShowsAWholeR
       EXPECT_TRUE(Shown(widget) == whole[i]) << "picture " << i;
       ASSERT_EQ(repaints.areas.size(), 1u) << "picture " << i;
       if (i > 0) {
-        EXPECT_LT(repaints.areas[0], size.width() * size.height() / 2) << "picture " << i;
+        EXPECT_LT(repaints.areas[0], widget->width() * widget->height() / 2) << "picture " << i;
       }
     }
     // Tiles changed since a picture the window does not hold say nothing: all of it repaints.
     const win32::ChangedTiles fromAnother{pictures[1].flags.data(), kColumns, 5, 200};
     surface->ShowImage(pictures[0].pixels.data(), kWidth, kHeight, kWidth * 4, &fromAnother);
     EXPECT_TRUE(Shown(widget) == whole[0]) << "changed since another picture";
+    surface->LeaveFullScreen();
     form->Hide();
   }
 }
