@@ -1,13 +1,17 @@
 # A private Xvfb for the saver process benches, sourced by them. `start_server SCREEN FOLDER`
 # starts one on a display number of its own (-displayfd), waits until it takes clients, and leaves
 # its pid in $server and its display in $DISPLAY (FOLDER holds the number meanwhile);
-# `stop_server` ends it.
+# `stop_server` ends it. SAYLOOM_BENCH_XVFB_ARGS adds arguments of its own to each server's
+# command line (words split at spaces), e.g. "-extension MIT-SHM" for a server without shared
+# memory, as a remote X server is.
 server=""
 
 start_server() {
   local number="$2/display"
   rm -f "$number"
-  Xvfb -displayfd 3 -screen 0 "$1" -noreset -nolisten tcp 3>"$number" 2>/dev/null &
+  # shellcheck disable=SC2086 # the extra arguments are split into their words
+  Xvfb -displayfd 3 -screen 0 "$1" -noreset -nolisten tcp ${SAYLOOM_BENCH_XVFB_ARGS:-} \
+    3>"$number" 2>/dev/null &
   server=$!
   for ((wait = 0; wait < 200; wait++)); do
     [ -s "$number" ] && break

@@ -8,7 +8,9 @@
 #
 #   saver_process.sh [DIST_DIR] [SECONDS] [STARTS] [RUNS]
 # Needs Xvfb; the screen is 1024 x 768 unless SAYLOOM_BENCH_SCREEN says otherwise; the hack is
-# xscreensaver's galaxy on the root window unless SAYLOOM_BENCH_HACK names another command.
+# xscreensaver's galaxy on the root window unless SAYLOOM_BENCH_HACK names another command
+# (another build's saver, "DIST/ルミナーレ.scr /s", compares two builds run by run);
+# SAYLOOM_BENCH_XVFB_ARGS adds arguments to every server ("-extension MIT-SHM": no shared memory).
 # Each run gets a server of its own; its CPU is counted from 2 s on, once the frames run.
 # The start-up is taken from just before the program is started to the moment it reports its
 # first presented frame (SAYLOOM_TRACE_STARTUP makes it print that on standard error).
@@ -111,7 +113,7 @@ share_line() {
   echo "$1 own $(min_median "$2.sums" 1)   X server $(min_median "$2.sums" 2)   total $(min_median "$2.sums" 3)"
 }
 
-echo "screen $screen; $runs interleaved runs of $seconds s each, CPU from 2 s on as a share of one core, min / median:"
+echo "screen $screen${SAYLOOM_BENCH_XVFB_ARGS:+ (Xvfb $SAYLOOM_BENCH_XVFB_ARGS)}; $runs interleaved runs of $seconds s each, CPU from 2 s on as a share of one core, min / median:"
 share_line "saver" "$saverRuns"
 share_line "hack " "$hackRuns"
 echo "(the hack: $hack)"

@@ -1,5 +1,7 @@
 #include "platform/vcl/form_widget.h"
 
+#include "platform/vcl/changed_rectangles.h"
+
 #include "platform/win32/cp932.h"
 
 #include <QCursor>
@@ -12,7 +14,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 
 namespace vcl {
@@ -152,13 +153,31 @@ void FormWidget::ShowImage(const std::uint32_t *pixels, int width, int height, i
   TraceFirstFrame();
   if (ShowThroughServer(pixels, width, height, pitch, changes))
     return;
-  if (presented_.width() != width || presented_.height() != height)
+  if (presented_.size() != QSize(width, height)) {
     presented_ = QImage(width, height, QImage::Format_RGB32);
-  for (int y = 0; y < height; ++y)
-    std::memcpy(presented_.scanLine(y), reinterpret_cast<const std::uint8_t *>(pixels) + y * pitch,
-                static_cast<std::size_t>(width) * 4);
-  // Only the picture changes from frame to frame; the bars are painted when the window is.
-  update(PictureRect());
+    presentedPicture_ = 0;
+  }
+  RepaintChanged(reinterpret_cast<const std::uint8_t *>(pixels), pitch,
+                 ChangedSince(changes, presentedPicture_));
+  presentedPicture_ = changes ? changes->picture : 0;
+}
+
+// Only the picture changes from one to the next, and only where its tiles changed; the bars are
+// painted when the window is (exposed or resized, when Qt repaints what it asks for from the
+// whole picture held).
+void FormWidget::RepaintChanged(const std::uint8_t *pixels, int pitch,
+                                const win32::ChangedTiles &changes) {
+  const QRect target = PictureRect();
+  QRegion repainted;
+  for (const RECT &changed :
+       win32::ChangedRectangles(changes, presented_.width(), presented_.height())) {
+    const QRect rectangle = ToQRect(changed);
+    CopyRectangle(pixels, pitch, presented_.bits(), static_cast<int>(presented_.bytesPerLine()),
+                  rectangle);
+    repainted +=
+        PlacedRectangle(rectangle, presented_.size(), target.size()).translated(target.topLeft());
+  }
+  update(repainted);
 }
 
 bool FormWidget::ShowThroughServer(const std::uint32_t *pixels, int width, int height, int pitch,
@@ -271,10 +290,15 @@ void FormWidget::paintEvent(QPaintEvent *event) {
   const QRect target = PictureRect();
   for (const QRect &bar : event->region().subtracted(target))
     painter.fillRect(bar, Qt::black);
-  if (target.size() == presented_.size())
-    painter.drawImage(target.topLeft(), presented_);
-  else
-    painter.drawImage(target, presented_);
+  // The picture is drawn whole once a repainted rectangle, clipped to it: Qt scales a picture
+  // clipped to one rectangle on its fast path, and one clipped to many on a slow one.
+  for (const QRect &repainted : event->region().intersected(target)) {
+    painter.setClipRect(repainted);
+    if (target.size() == presented_.size())
+      painter.drawImage(target.topLeft(), presented_);
+    else
+      painter.drawImage(target, presented_);
+  }
 }
 
 void FormWidget::resizeEvent(QResizeEvent *) {

@@ -48,12 +48,18 @@ private:
   // Tells the form where the pointer is, as a move to there.
   void ReportPointer();
 
-  // Hands a presented frame to the X server when it can scale it; true when it did.
+  // Hands a presented picture to the X server when it can scale it; true when it did.
   bool ShowThroughServer(const std::uint32_t *pixels, int width, int height, int pitch,
                          const win32::ChangedTiles *changes);
 
+  // Copies the changed rectangles of a picture into the one held and repaints where they lie.
+  void RepaintChanged(const std::uint8_t *pixels, int pitch, const win32::ChangedTiles &changes);
+
   TForm *form_;
+  // The picture painted with Qt (where the X server does not scale it), and its number (0 when
+  // it came with none).
   QImage presented_;
+  std::uint64_t presentedPicture_ = 0;
   std::unique_ptr<ServerScaledPicture> serverPicture_;
   bool serverPictureTried_ = false;
   bool fullScreen_ = false;

@@ -1,6 +1,8 @@
 // The form's picture presented through the X server (Xlib's names clash with the VCL's, so this
-// part of the form widget lives apart from the rest).
+// piece of the form widget lives apart from the rest).
 #include "platform/vcl/form_widget_x11.h"
+
+#include "platform/vcl/changed_rectangles.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -62,21 +64,21 @@ struct ServerScaledPicture::X11State {
   XImage *image = nullptr;
   bool attached = false;
   Pixmap pixmap = 0;
-  // The pixmap is the shared memory itself (the server reads the frame where it was written),
-  // or, where the server cannot do that, a copy the frame is put into.
+  // The pixmap is the shared memory itself (the server reads the picture where it was written),
+  // or, where the server cannot do that, a copy the picture is put into.
   bool pixmapShared = false;
   GC gc = nullptr;
   Picture source = 0;
   Picture target = 0;
   QSize mode;
   QSize placed;
-  // A round trip asked for right after the last frame's requests: its reply says the server has
-  // read that frame out of the shared memory.
-  xcb_get_input_focus_cookie_t frameRead{};
+  // A round trip asked for right after the last picture's requests: its reply says the server
+  // has read that picture out of the shared memory.
+  xcb_get_input_focus_cookie_t pictureRead{};
   bool sent = false;
-  // The number of the frame the server holds (0 when it came with none).
+  // The number of the picture the server holds (0 when it came with none).
   std::uint64_t held = 0;
-  // The next frame goes whole: nothing is on the screen yet, the picture was placed anew, or
+  // The next picture goes whole: nothing is on the screen yet, the picture was placed anew, or
   // the server asked for the window to be drawn again.
   bool wholeDue = true;
 
@@ -142,33 +144,27 @@ struct ServerScaledPicture::X11State {
            static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
   }
 
-  // Asked for after a frame's requests, the reply comes in the same pass of the server over them
-  // and is read before the next frame: neither side waits on the other in between.
-  void AskFrameRead() {
+  // Asked for after a picture's requests, the reply comes in the same pass of the server over
+  // them and is read before the next picture: neither side waits on the other in between.
+  void AskPictureRead() {
     xcb_connection_t *connection = XGetXCBConnection(display);
-    frameRead = xcb_get_input_focus(connection);
+    pictureRead = xcb_get_input_focus(connection);
     xcb_flush(connection);
   }
 
-  void AwaitFrameRead() {
+  void AwaitPictureRead() {
     xcb_generic_error_t *error = nullptr;
-    std::free(xcb_get_input_focus_reply(XGetXCBConnection(display), frameRead, &error));
+    std::free(xcb_get_input_focus_reply(XGetXCBConnection(display), pictureRead, &error));
     std::free(error);
   }
 
-  // Exposures since the last frame (the server lost what the window showed).
+  // Exposures since the last picture (the server lost what the window showed).
   bool Exposed() {
     bool exposed = false;
     XEvent event;
     while (XCheckWindowEvent(display, window, ExposureMask, &event))
       exposed = true;
     return exposed;
-  }
-
-  void CopyWhole(const std::uint8_t *pixels, int pitch) {
-    const auto rowBytes = static_cast<std::size_t>(mode.width()) * 4;
-    for (int y = 0; y < mode.height(); ++y)
-      std::memcpy(ImageRow(y), pixels + static_cast<std::ptrdiff_t>(y) * pitch, rowBytes);
   }
 
   // Whether the tile at `column` of the row of tiles from `top` (`rows` pixel rows) differs from
@@ -183,75 +179,46 @@ struct ServerScaledPicture::X11State {
     return false;
   }
 
-  // Copies the tiles of the frame that differ from the image (the frame the server holds) into
-  // it; the changed tiles of each row of tiles come back as runs. Only tiles `mayDiffer` flags
-  // (one flag per tile, all of them when null) are compared, each until a row differs; a run is
-  // copied row by row in one piece.
-  std::vector<QRect> CopyChangedTiles(const std::uint8_t *pixels, int pitch,
-                                      const std::uint8_t *mayDiffer) {
+  // Copies the rectangle of the picture into the image.
+  void Copy(const std::uint8_t *pixels, int pitch, const QRect &rectangle) {
+    CopyRectangle(pixels, pitch, ImageRow(0), image->bytes_per_line, rectangle);
+  }
+
+  // Copies the changed tiles of the picture that differ from the image (the picture the server
+  // holds) into it, and hands back the rectangles they make. Only the tiles `changes` flags are
+  // compared (every tile when it has no flags), each until a row differs.
+  std::vector<QRect> CopyDifferingTiles(const std::uint8_t *pixels, int pitch,
+                                        const win32::ChangedTiles &changes) {
     constexpr int kTile = win32::ChangedTiles::kSize;
-    const int columns = (mode.width() + kTile - 1) / kTile;
-    const int tileRows = (mode.height() + kTile - 1) / kTile;
-    const auto rowsOf = [&](int top) { return std::min(kTile, mode.height() - top); };
-    std::vector<QRect> runs;
-    const auto changed = [&](int tileRow, int column) {
+    const auto differs = [&](int tileRow, int column) {
       const int top = tileRow * kTile;
-      return (!mayDiffer || mayDiffer[tileRow * columns + column]) &&
-             TileDiffers(pixels, pitch, top, rowsOf(top), column);
+      return TileDiffers(pixels, pitch, top, std::min(kTile, mode.height() - top), column);
     };
-    win32::ForEachTileRun(columns, tileRows, changed, [&](int tileRow, int first, int end) {
-      const int top = tileRow * kTile;
-      const QRect run(first * kTile, top, std::min(end * kTile, mode.width()) - first * kTile,
-                      rowsOf(top));
-      for (int y = top; y < top + run.height(); ++y)
-        std::memcpy(ImageRow(y) + run.x() * 4,
-                    pixels + static_cast<std::ptrdiff_t>(y) * pitch + run.x() * 4,
-                    static_cast<std::size_t>(run.width()) * 4);
-      // A run right under one of the same columns lengthens it.
-      auto above = std::find_if(runs.begin(), runs.end(), [&run](const QRect &earlier) {
-        return earlier.x() == run.x() && earlier.width() == run.width() &&
-               earlier.y() + earlier.height() == run.y();
-      });
-      if (above != runs.end())
-        above->setHeight(above->height() + run.height());
-      else
-        runs.push_back(run);
-    });
-    return runs;
+    std::vector<QRect> rectangles;
+    for (const RECT &changed :
+         win32::ChangedRectangles(changes, mode.width(), mode.height(), differs)) {
+      rectangles.push_back(ToQRect(changed));
+      Copy(pixels, pitch, rectangles.back());
+    }
+    return rectangles;
   }
 
-  // The window's pixels whose nearest picture pixels lie in `part` (a pixel more on each side,
-  // which draws the same again); composited at the same offset in picture and window, they come
-  // out exactly as in a composite of the whole window.
-  QRect PlacedPart(const QRect &part) const {
-    const auto scaled = [](int at, int from, int to) {
-      return static_cast<int>(static_cast<long long>(at) * to / from);
-    };
-    const int left = std::max(scaled(part.left(), mode.width(), placed.width()) - 1, 0);
-    const int top = std::max(scaled(part.top(), mode.height(), placed.height()) - 1, 0);
-    const int right = std::min(
-        scaled(part.left() + part.width() + 1, mode.width(), placed.width()) + 1, placed.width());
-    const int bottom =
-        std::min(scaled(part.top() + part.height() + 1, mode.height(), placed.height()) + 1,
-                 placed.height());
-    return QRect(left, top, right - left, bottom - top);
-  }
-
-  // The parts go to the server, which composites the window's pixels over them in one go,
+  // The rectangles go to the server, which composites the window's pixels over them in one go,
   // clipped to them.
-  void Send(const std::vector<QRect> &parts) {
-    if (parts.empty())
+  void Send(const std::vector<QRect> &rectangles) {
+    if (rectangles.empty())
       return;
     std::vector<XRectangle> clip;
-    for (const QRect &part : parts) {
+    for (const QRect &rectangle : rectangles) {
       if (!pixmapShared)
-        XShmPutImage(display, pixmap, gc, image, part.x(), part.y(), part.x(), part.y(),
-                     static_cast<unsigned>(part.width()), static_cast<unsigned>(part.height()),
-                     False);
-      const QRect placedPart = PlacedPart(part);
-      clip.push_back({static_cast<short>(placedPart.x()), static_cast<short>(placedPart.y()),
-                      static_cast<unsigned short>(placedPart.width()),
-                      static_cast<unsigned short>(placedPart.height())});
+        XShmPutImage(display, pixmap, gc, image, rectangle.x(), rectangle.y(), rectangle.x(),
+                     rectangle.y(), static_cast<unsigned>(rectangle.width()),
+                     static_cast<unsigned>(rectangle.height()), False);
+      const QRect placedRectangle = PlacedRectangle(rectangle, mode, placed);
+      clip.push_back({static_cast<short>(placedRectangle.x()),
+                      static_cast<short>(placedRectangle.y()),
+                      static_cast<unsigned short>(placedRectangle.width()),
+                      static_cast<unsigned short>(placedRectangle.height())});
     }
     XRenderSetPictureClipRectangles(display, target, 0, 0, clip.data(),
                                     static_cast<int>(clip.size()));
@@ -327,22 +294,22 @@ void ServerScaledPicture::Place(const QRect &target) {
 
 void ServerScaledPicture::Show(const std::uint32_t *pixels, int pitch,
                                const win32::ChangedTiles *changes) {
-  // Errors of the last frame's requests come in with the replies and events read here.
+  // Errors of the last picture's requests come in with the replies and events read here.
   NotedErrors errors;
-  // The server must have read the last frame out of the shared memory before it is compared and
+  // The server must have read the last picture out of the shared memory before it is compared and
   // rewritten.
   if (x_->sent)
-    x_->AwaitFrameRead();
+    x_->AwaitPictureRead();
   const auto *bytes = reinterpret_cast<const std::uint8_t *>(pixels);
   if (x_->Exposed() || x_->wholeDue) {
-    x_->CopyWhole(bytes, pitch);
-    x_->Send({QRect(QPoint(0, 0), x_->mode)});
+    const QRect whole(QPoint(0, 0), x_->mode);
+    x_->Copy(bytes, pitch, whole);
+    x_->Send({whole});
     x_->wholeDue = false;
   } else {
-    const bool counted = changes && changes->since != 0 && changes->since == x_->held;
-    x_->Send(x_->CopyChangedTiles(bytes, pitch, counted ? changes->flags : nullptr));
+    x_->Send(x_->CopyDifferingTiles(bytes, pitch, ChangedSince(changes, x_->held)));
   }
-  x_->AskFrameRead();
+  x_->AskPictureRead();
   x_->sent = true;
   x_->held = changes ? changes->picture : 0;
 }

@@ -13,7 +13,7 @@
 
 namespace vcl {
 
-// The full-screen picture shown through the X server, which stretches it: each frame goes into
+// The full-screen picture shown through the X server, which stretches it: each picture goes into
 // shared memory once and the server scales it into a child window over the picture's place, so
 // the program's cost does not grow with the screen. Input passes through to the form's window.
 class ServerScaledPicture {
@@ -25,8 +25,9 @@ public:
   ServerScaledPicture &operator=(const ServerScaledPicture &) = delete;
 
   void Place(const QRect &target);
-  // Sends what differs from the frame the server holds: only the tiles `changes` flags when it
-  // counts from that frame, else every tile that compares unequal.
+  // Sends what differs from the picture the server holds: of the tiles that changed since it
+  // (`changes`, when its `since` is that picture; otherwise every tile), those that compare
+  // unequal.
   void Show(const std::uint32_t *pixels, int pitch, const win32::ChangedTiles *changes);
 
 private:

@@ -12,6 +12,10 @@ std::unordered_map<HWND, WindowSurface *> &Surfaces() {
 
 } // namespace
 
+std::vector<RECT> ChangedRectangles(const ChangedTiles &changes, int width, int height) {
+  return ChangedRectangles(changes, width, height, [](int, int) { return true; });
+}
+
 void RegisterWindowSurface(HWND window, WindowSurface *surface) { Surfaces()[window] = surface; }
 
 void UnregisterWindowSurface(HWND window) { Surfaces().erase(window); }

@@ -4,7 +4,10 @@
 // shows nothing.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/win32/windows_types.h"
 
@@ -37,9 +40,50 @@ void ForEachTileRun(int columns, int rows, Flagged &&flagged, Run &&run) {
       while (++column < columns && flagged(row, column)) {
       }
       run(row, first, column);
+      // The tile that ended the run is known not to hold.
+      ++column;
     }
   }
 }
+
+// The rectangles of a `width` x `height` picture that cover its changed tiles (every tile when
+// `changes` has no flags) for which `differs(tileRow, column)` also holds: each row's runs of
+// such tiles, a run lengthening the rectangle right above it when that spans the same columns.
+// The last column and row of tiles are cut to the picture. Ordered by their top rows, then left
+// to right; `differs` is asked once a flagged tile, as ForEachTileRun asks.
+template <class Differs>
+std::vector<RECT> ChangedRectangles(const ChangedTiles &changes, int width, int height,
+                                    Differs &&differs) {
+  constexpr int kTile = ChangedTiles::kSize;
+  const int columns = (width + kTile - 1) / kTile;
+  const int rows = (height + kTile - 1) / kTile;
+  std::vector<RECT> rectangles;
+  // By the column a rectangle starts at, the last one started there: it takes the next run
+  // when it ends right above it, at the same columns.
+  std::vector<std::size_t> startedAt(static_cast<std::size_t>(columns), 0);
+  const auto changed = [&](int tileRow, int column) {
+    return (!changes.flags || changes.flags[tileRow * changes.columns + column]) &&
+           differs(tileRow, column);
+  };
+  ForEachTileRun(columns, rows, changed, [&](int tileRow, int first, int end) {
+    const RECT run{first * kTile, tileRow * kTile, std::min(end * kTile, width),
+                   std::min((tileRow + 1) * kTile, height)};
+    std::size_t &started = startedAt[static_cast<std::size_t>(first)];
+    if (started < rectangles.size()) {
+      RECT &above = rectangles[started];
+      if (above.left == run.left && above.right == run.right && above.bottom == run.top) {
+        above.bottom = run.bottom;
+        return;
+      }
+    }
+    started = rectangles.size();
+    rectangles.push_back(run);
+  });
+  return rectangles;
+}
+
+// The rectangles of a `width` x `height` picture that cover its changed tiles.
+std::vector<RECT> ChangedRectangles(const ChangedTiles &changes, int width, int height);
 
 class WindowSurface {
 public:
