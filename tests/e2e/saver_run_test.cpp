@@ -10,6 +10,7 @@
 #include "settings/pass_word_record.h"
 #include "tests/support/files.h"
 #include "tests/support/gestures.h"
+#include "tests/support/jpeg_builder.h"
 #include "tests/support/music_files.h"
 
 #include <csignal>
@@ -295,17 +296,23 @@ TEST_F(SaverRunTest, AMissingImageArchiveEndsStartUpThroughTheDebugLog) {
   EXPECT_EQ(ReadFile(Log()), "");
 }
 
+// Damaged: the shipped picture's first bytes and no picture after them, or the headers alone of
+// one longer than a bitmap (65296 x 4099), which was decoded to 800 MB of padding before its
+// texture was refused, ending the saver in a black screen with no message.
 TEST_F(SaverRunTest, ADamagedBackgroundShowsTheJpegErrorAndEnds) {
   const fs::path copy = CopyOfProgram();
   const fs::path background = copy / "SayloomLumivaneSaverData" / "Haikei.jpg";
-  // Its header is whole; what follows holds no picture.
-  const std::string spoilt = ReadFile(background).substr(0, 20) + std::string(200, 'U');
-  std::ofstream(background, std::ios::binary | std::ios::trunc) << spoilt;
-  support::Process saver = StartSaver((copy / fs::path(e2e::SaverProgram()).filename()).string());
-  EXPECT_EQ(support::WaitForExit(saver), 1);
-  const std::string messages = ReadFile(Log());
-  EXPECT_EQ(messages.rfind("ルミナーレ\tJPEG エラー #", 0), 0u) << messages;
-  EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
+  const std::vector<std::uint8_t> claimsTooLong = support::HeaderOnlyPicture(65296, 4099);
+  for (const std::string &spoilt : {ReadFile(background).substr(0, 20) + std::string(200, 'U'),
+                                    std::string(claimsTooLong.begin(), claimsTooLong.end())}) {
+    std::ofstream(background, std::ios::binary | std::ios::trunc) << spoilt;
+    fs::remove(Log());
+    support::Process saver = StartSaver((copy / fs::path(e2e::SaverProgram()).filename()).string());
+    EXPECT_EQ(support::WaitForExit(saver), 1) << spoilt.size() << " bytes";
+    const std::string messages = ReadFile(Log());
+    EXPECT_EQ(messages.rfind("ルミナーレ\tJPEG エラー #", 0), 0u) << messages;
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
+  }
 }
 
 namespace {

@@ -50,10 +50,13 @@ void WriteWhole(const std::filesystem::path &path, const std::vector<std::uint8_
   std::filesystem::rename(temporary, path);
 }
 
+std::filesystem::path ShippedDataFolder() {
+  return std::filesystem::path(win32::Cp932ToUtf8(win32::ProgramFolder())) /
+         "SayloomLumivaneSaverData";
+}
+
 void WriteShippedData() {
-  const std::filesystem::path data =
-      std::filesystem::path(win32::Cp932ToUtf8(win32::ProgramFolder())) /
-      "SayloomLumivaneSaverData";
+  const std::filesystem::path data = ShippedDataFolder();
   std::filesystem::create_directories(data);
   WriteWhole(
       data / "sayloom.vla",
@@ -101,6 +104,10 @@ void SaverFixture::TearDown() {
 
 void SaverFixture::WriteUserFile(const std::string &utf8Name, const std::string &bytes) {
   std::ofstream(UserData / utf8Name, std::ios::binary) << bytes;
+}
+
+void SaverFixture::WriteBackground(const std::vector<std::uint8_t> &jpeg) {
+  WriteWhole(ShippedDataFolder() / "Haikei.jpg", jpeg);
 }
 
 void SaverFixture::CreateSaver() {
