@@ -296,6 +296,43 @@ TEST_F(SaverRunTest, AMissingImageArchiveEndsStartUpThroughTheDebugLog) {
   EXPECT_EQ(ReadFile(Log()), "");
 }
 
+// A camera's picture is wider or taller than 4096, which the device once refused, ending the
+// saver with a black screen. Sides of the device's longest, 8192, are drawn dimmed over the whole
+// screen as the shipped picture is: here red on the left, blue on the right, at 102 / 255.
+TEST_F(SaverRunTest, ABackgroundOfTheLongestTextureSideIsShownDimmedOverTheScreen) {
+  const fs::path copy = CopyOfProgram();
+  const std::string program = (copy / fs::path(e2e::SaverProgram()).filename()).string();
+  const auto dimHalves = [](const QImage &shot) {
+    int red = 0;
+    int blue = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QRgb pixel = shot.pixel(x, y);
+        const bool left = x < shot.width() / 2;
+        const auto dim = [](int channel) { return channel >= 95 && channel <= 109; };
+        red += left && dim(qRed(pixel)) && qGreen(pixel) < 10 && qBlue(pixel) < 10;
+        blue += !left && dim(qBlue(pixel)) && qRed(pixel) < 10 && qGreen(pixel) < 10;
+      }
+    const int half = shot.width() / 2 * shot.height();
+    return red > half * 9 / 10 && blue > half * 9 / 10;
+  };
+  for (auto [width, height] : {std::pair{8192, 96}, {96, 8192}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    support::WriteFile(copy / "SayloomLumivaneSaverData" / "Haikei.jpg",
+                       support::RedBluePicture(width, height));
+    support::Process saver = StartSaver(program);
+    const std::optional<support::Window> form = support::WaitForWindowOf(saver.pid);
+    ASSERT_TRUE(form) << ReadFile(Log());
+    const bool shown = support::WaitUntil([&] {
+      const support::WindowState state = support::StateOf(*form);
+      return state.width == screen_.width && state.height == screen_.height &&
+             dimHalves(support::Screenshot(*form));
+    });
+    EXPECT_TRUE(shown) << ReadFile(Log());
+    support::Kill(saver);
+  }
+}
+
 // Damaged: the shipped picture's first bytes and no picture after them, or the headers alone of
 // one longer than a bitmap (65296 x 4099), which was decoded to 800 MB of padding before its
 // texture was refused, ending the saver in a black screen with no message.

@@ -50,13 +50,10 @@ void WriteWhole(const std::filesystem::path &path, const std::vector<std::uint8_
   std::filesystem::rename(temporary, path);
 }
 
-std::filesystem::path ShippedDataFolder() {
-  return std::filesystem::path(win32::Cp932ToUtf8(win32::ProgramFolder())) /
-         "SayloomLumivaneSaverData";
-}
-
 void WriteShippedData() {
-  const std::filesystem::path data = ShippedDataFolder();
+  const std::filesystem::path data =
+      std::filesystem::path(win32::Cp932ToUtf8(win32::ProgramFolder())) /
+      "SayloomLumivaneSaverData";
   std::filesystem::create_directories(data);
   WriteWhole(
       data / "sayloom.vla",
@@ -104,10 +101,6 @@ void SaverFixture::TearDown() {
 
 void SaverFixture::WriteUserFile(const std::string &utf8Name, const std::string &bytes) {
   std::ofstream(UserData / utf8Name, std::ios::binary) << bytes;
-}
-
-void SaverFixture::WriteBackground(const std::vector<std::uint8_t> &jpeg) {
-  WriteWhole(ShippedDataFolder() / "Haikei.jpg", jpeg);
 }
 
 void SaverFixture::CreateSaver() {

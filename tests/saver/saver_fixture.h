@@ -32,8 +32,6 @@ protected:
 
   // Writes a file into the user data folder, code page 932 name given in UTF-8.
   void WriteUserFile(const std::string &utf8Name, const std::string &bytes);
-  // Puts the JPEG in place of the shipped background picture, Haikei.jpg.
-  void WriteBackground(const std::vector<std::uint8_t> &jpeg);
   // Creates the form; FormCreate runs with the clock at `now`.
   void CreateSaver();
   // One idle pass as the application makes it; returns Done.

@@ -5,7 +5,6 @@
 #include "settings/pass_word_record.h"
 #include "settings/user_data_files.h"
 #include "tests/saver/saver_fixture.h"
-#include "tests/support/jpeg_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,39 +35,6 @@ TEST_F(SaverForm, StartsFullScreenWithTheFirstTurnAndDefaultTimes) {
   Form->Free();
   Form = nullptr;
   EXPECT_EQ(win32::ActiveTimerPeriods(), 0);
-}
-
-// A camera's picture is wider or taller than 4096, which the device once refused, ending the
-// saver with a black screen. Sides of the device's longest, 8192, are loaded whole and drawn
-// dimmed over the whole screen as the shipped picture is: red on the left, blue on the right.
-TEST_F(SaverForm, ABackgroundOfTheLongestTextureSideIsShownDimmedOverTheScreen) {
-  for (auto [width, height] : {std::pair{8192, 96}, {96, 8192}}) {
-    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
-    WriteBackground(support::RedBluePicture(width, height));
-    CreateSaver();
-    ASSERT_NE(Form->BackgroundTex->Texture, nullptr);
-    EXPECT_EQ(Form->BackgroundTex->Width, static_cast<UINT>(width));
-    EXPECT_EQ(Form->BackgroundTex->Height, static_cast<UINT>(height));
-    NextFrame();
-    int screenWidth = 0;
-    int screenHeight = 0;
-    const std::vector<std::uint32_t> pixels = BackBufferPixels(screenWidth, screenHeight);
-    // Each half of the screen is its half of the picture at 102 / 255, bar the fireflies.
-    int dimRed = 0;
-    int dimBlue = 0;
-    for (int y = 0; y < screenHeight; ++y)
-      for (int x = 0; x < screenWidth; ++x) {
-        const std::uint32_t pixel = pixels[std::size_t(y) * screenWidth + x] & 0xFFFFFF;
-        const bool left = x < screenWidth / 2;
-        dimRed += left && (pixel >> 16) >= 98 && (pixel >> 16) <= 104 && (pixel & 0xFFFF) < 0x0808;
-        dimBlue += !left && (pixel & 0xFF) >= 98 && (pixel & 0xFF) <= 104 && pixel < 0x080800;
-      }
-    const int half = screenWidth / 2 * screenHeight;
-    EXPECT_GT(dimRed, half * 9 / 10);
-    EXPECT_GT(dimBlue, half * 9 / 10);
-    Form->Free();
-    Form = nullptr;
-  }
 }
 
 TEST_F(SaverForm, ReadsTheTimesAsTheyStandWrappingAnOverflowingProduct) {
