@@ -17,7 +17,7 @@ PACKAGES=(
   clang libclang-rt-14-dev clang-format
   g++-aarch64-linux-gnu
   xvfb xauth xdotool x11-utils openbox
-  xscreensaver-data
+  xscreensaver-data time
 )
 
 # One query for every package (each launch of run.sh and test.sh starts here).

@@ -1,5 +1,5 @@
 // Feeds any bytes to the JPEG image class as a stream: every input must end in a decoded picture
-// within the size limit, whose rows can all be read, or in EJPEG, never in a crash, a hang or a
+// within the size limits, whose rows can all be read, or in EJPEG, never in a crash, a hang or a
 // runaway allocation.
 #include "platform/vcl/jpeg.h"
 
@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   } catch (const EJPEG &) {
     return 0;
   }
-  if (picture.Empty() || std::size_t(picture.Width()) * picture.Height() > (std::size_t(1) << 28))
+  if (picture.Empty() || picture.Width() > MaxJPEGSide || picture.Height() > MaxJPEGSide ||
+      std::size_t(picture.Width()) * picture.Height() > (std::size_t(1) << 28))
     std::abort();
   unsigned sum = 0;
   for (int y = 0; y < picture.Height(); ++y)

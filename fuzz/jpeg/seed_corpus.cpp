@@ -1,6 +1,7 @@
 // Writes the seed corpus of the JPEG fuzzer into the folder given as its argument: baseline and
 // progressive pictures of sizes that are and are not whole blocks, a progressive one whose
-// header claims a huge size, and one of far more scans than any real picture has.
+// header claims a huge size, the headers alone of one longer than a bitmap, and one of far more
+// scans than any real picture has.
 #include "tests/support/files.h"
 #include "tests/support/jpeg_builder.h"
 #include "tools/jpeg_writer/jpeg_writer.h"
@@ -15,6 +16,8 @@ int main(int argc, char **argv) {
                                         support::ProgressiveClaimingSize(16, 16)) &&
                  jpeg_writer::WriteFile(folder + "claims_huge.jpg",
                                         support::ProgressiveClaimingSize(30000, 30000)) &&
+                 jpeg_writer::WriteFile(folder + "claims_too_long.jpg",
+                                        support::HeaderOnlyPicture(65296, 4099)) &&
                  jpeg_writer::WriteFile(folder + "many_scans.jpg",
                                         support::ProgressiveWithScans(32, 16, 1000));
   return written ? 0 : 1;

@@ -26,15 +26,17 @@ struct AdapterSettings {
   // CreateTexture then refuses sizes that break them.
   bool texturePow2Only = false;
   bool textureSquareOnly = false;
-  UINT maxTextureWidth = 4096;
-  UINT maxTextureHeight = 4096;
+  // The sides of the Direct3D 9 cards of DirectX 10 class (4096 refused a camera's pictures).
+  UINT maxTextureWidth = 8192;
+  UINT maxTextureHeight = 8192;
   // Texture formats that CheckDeviceFormat accepts and CreateTexture can make.
   std::vector<D3DFORMAT> textureFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A4R4G4B4,
                                            D3DFMT_A1R5G5B5, D3DFMT_R5G6B5};
   // Depth formats that CheckDepthStencilMatch accepts.
   std::vector<D3DFORMAT> depthFormats = {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24S8, D3DFMT_D32};
-  // Video memory that GetAvailableTextureMem counts down from as textures are made.
-  UINT textureMemory = 256u * 1024 * 1024;
+  // Video memory that GetAvailableTextureMem counts down from as textures are made: that of the
+  // same cards, room for a texture of the largest sides with its full chain of levels (341 MiB).
+  UINT textureMemory = 512u * 1024 * 1024;
   // The desktop mode that GetAdapterDisplayMode reports; a width of 0 means the real screen's
   // size (1024 x 768 when there is no display).
   D3DDISPLAYMODE desktopMode = {0, 0, 60, D3DFMT_X8R8G8B8};

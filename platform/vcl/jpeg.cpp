@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <jerror.h>
 #include <jpeglib.h>
 
 namespace {
@@ -24,6 +25,7 @@ void IgnoreMessage(j_common_ptr) {}
 
 // A picture this large in its header is a damaged file, not one to allocate for.
 constexpr std::size_t kMaxPixels = std::size_t(1) << 28;
+constexpr JDIMENSION kMaxSide = MaxJPEGSide;
 // What libjpeg may allocate for one picture (a progressive one keeps all its coefficients); a
 // picture that needs more is refused rather than given the memory.
 constexpr long kMaxDecoderMemory = 512L << 20;
@@ -46,8 +48,8 @@ struct Decoded {
   std::vector<std::uint8_t> *pixels = nullptr;
 };
 
-// Decodes into `decoded`; returns 0, or libjpeg's message code of the failure (-1 for a size or
-// a scan count this layer refuses). Only C objects live in this frame, so the jump skips no
+// Decodes into `decoded`; returns 0, or libjpeg's message code of the failure (-1 for a scan
+// count this layer refuses). Only C objects live in this frame, so the jump skips no
 // destructor.
 int Decode(const std::uint8_t *data, std::size_t size, Decoded &decoded) {
   jpeg_decompress_struct info{};
@@ -68,10 +70,11 @@ int Decode(const std::uint8_t *data, std::size_t size, Decoded &decoded) {
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
   // Refused before jpeg_start_decompress, which sizes (and for a progressive picture fills) its
-  // buffers from the header.
-  if (std::size_t(info.image_width) * info.image_height > kMaxPixels) {
+  // buffers from the header, with libjpeg's own code for a picture too large.
+  if (info.image_width > kMaxSide || info.image_height > kMaxSide ||
+      std::size_t(info.image_width) * info.image_height > kMaxPixels) {
     jpeg_destroy_decompress(&info);
-    return -1;
+    return JERR_IMAGE_TOO_BIG;
   }
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);

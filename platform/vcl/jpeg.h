@@ -10,9 +10,15 @@
 // A damaged or foreign picture: "JPEG エラー #%d" with libjpeg's message code.
 VCL_EXCEPTION_CLASS(EJPEG, EInvalidGraphic)
 
+// The longest side of a picture that is decoded, that of the longest bitmap a BMP reader takes: a
+// picture whose header declares more is refused as damaged before any decoding, rather than
+// decoded (a few bytes can claim 65000 x 4000) only for its bitmap to be refused.
+constexpr int MaxJPEGSide = 32768;
+
 class TJPEGImage {
 public:
-  // Reads from the stream's position to its end and decodes; raises EJPEG for a damaged picture.
+  // Reads from the stream's position to its end and decodes; raises EJPEG for a damaged picture
+  // (one whose header claims more than MaxJPEGSide a side or 2^28 pixels among them).
   void LoadFromStream(TStream &stream);
   void LoadFromFile(const AnsiString &fileName);
 

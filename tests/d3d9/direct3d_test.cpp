@@ -85,7 +85,8 @@ TEST_F(Direct3DTest, ReportsCapabilitiesAsSetForTheTest) {
     D3DCAPS9 caps;
     ASSERT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
     EXPECT_EQ((caps.*c.field & c.bit) != 0, c.expected) << c.what;
-    EXPECT_EQ(caps.MaxTextureWidth, 4096u);
+    EXPECT_EQ(caps.MaxTextureWidth, 8192u);
+    EXPECT_EQ(caps.MaxTextureHeight, 8192u);
     EXPECT_EQ(d3d->Release(), 0u);
   }
 }

@@ -134,7 +134,9 @@ TEST(Texture, RefusesSizesAndFormatsTheAdapterCannotMake) {
       {"not square", true, true, 512, 32, D3DFMT_A8R8G8B8, D3DERR_INVALIDCALL},
       {"square", true, true, 512, 512, D3DFMT_A8R8G8B8, D3D_OK},
       {"empty", false, false, 0, 0, D3DFMT_A8R8G8B8, D3DERR_INVALIDCALL},
-      {"too wide", false, false, 4097, 1, D3DFMT_A8R8G8B8, D3DERR_INVALIDCALL},
+      {"the longest sides, with every level", false, false, 8192, 8192, D3DFMT_A8R8G8B8, D3D_OK},
+      {"too wide", false, false, 8193, 1, D3DFMT_A8R8G8B8, D3DERR_INVALIDCALL},
+      {"too tall", false, false, 1, 8193, D3DFMT_A8R8G8B8, D3DERR_INVALIDCALL},
       {"palette", false, false, 8, 8, D3DFMT_P8, D3DERR_INVALIDCALL},
   };
   for (const Case &c : cases) {

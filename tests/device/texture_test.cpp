@@ -146,12 +146,12 @@ TEST_F(TextureTest, LockWithoutTextureIsReportedAndGivesNoArea) {
 TEST_F(TextureTest, TooLargeSizeIsNotedAndItsCreationReported) {
   Load({zqoDebugMessage, zqoDetailedLog});
   auto texture = NewTexture();
-  texture->SetSize(5000, 10);
+  texture->SetSize(9000, 10);
   EXPECT_EQ(texture->Texture, nullptr);
-  EXPECT_EQ(texture->TexWidth, 5000u);
+  EXPECT_EQ(texture->TexWidth, 9000u);
   std::vector<std::string> log = LogMessages();
   EXPECT_THAT(log, testing::Contains(
-                       "要求されたテクスチャのサイズは大きすぎます。4096 x 4096 以内にして下さい"));
+                       "要求されたテクスチャのサイズは大きすぎます。8192 x 8192 以内にして下さい"));
   EXPECT_THAT(log, testing::Contains(HasSubstr("テクスチャの生成に失敗しました(Error Code = ")));
   // The fill that follows finds no texture to lock.
   EXPECT_THAT(log, testing::Contains(HasSubstr("テクスチャが確保されていません。")));

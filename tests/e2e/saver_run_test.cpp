@@ -10,6 +10,7 @@
 #include "settings/pass_word_record.h"
 #include "tests/support/files.h"
 #include "tests/support/gestures.h"
+#include "tests/support/jpeg_builder.h"
 #include "tests/support/music_files.h"
 
 #include <csignal>
@@ -312,17 +313,60 @@ TEST_F(SaverRunTest, AMissingImageArchiveEndsStartUpThroughTheDebugLog) {
   EXPECT_EQ(ReadFile(Log()), "");
 }
 
+// A camera's picture is wider or taller than 4096, which the device once refused, ending the
+// saver with a black screen. Sides of the device's longest, 8192, are drawn dimmed over the whole
+// screen as the shipped picture is: here red on the left, blue on the right, at 102 / 255.
+TEST_F(SaverRunTest, ABackgroundOfTheLongestTextureSideIsShownDimmedOverTheScreen) {
+  const fs::path copy = CopyOfProgram();
+  const std::string program = (copy / fs::path(e2e::SaverProgram()).filename()).string();
+  const auto dimHalves = [](const QImage &shot) {
+    int red = 0;
+    int blue = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QRgb pixel = shot.pixel(x, y);
+        const bool left = x < shot.width() / 2;
+        const auto dim = [](int channel) { return channel >= 95 && channel <= 109; };
+        red += left && dim(qRed(pixel)) && qGreen(pixel) < 10 && qBlue(pixel) < 10;
+        blue += !left && dim(qBlue(pixel)) && qRed(pixel) < 10 && qGreen(pixel) < 10;
+      }
+    const int half = shot.width() / 2 * shot.height();
+    return red > half * 9 / 10 && blue > half * 9 / 10;
+  };
+  for (auto [width, height] : {std::pair{8192, 96}, {96, 8192}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    support::WriteFile(copy / "SayloomLumivaneSaverData" / "Haikei.jpg",
+                       support::RedBluePicture(width, height));
+    support::Process saver = StartSaver(program);
+    const std::optional<support::Window> form = support::WaitForWindowOf(saver.pid);
+    ASSERT_TRUE(form) << ReadFile(Log());
+    const bool shown = support::WaitUntil([&] {
+      const support::WindowState state = support::StateOf(*form);
+      return state.width == screen_.width && state.height == screen_.height &&
+             dimHalves(support::Screenshot(*form));
+    });
+    EXPECT_TRUE(shown) << ReadFile(Log());
+    support::Kill(saver);
+  }
+}
+
+// Damaged: the shipped picture's first bytes and no picture after them, or the headers alone of
+// one longer than a bitmap (65296 x 4099), which was decoded to 800 MB of padding before its
+// texture was refused, ending the saver in a black screen with no message.
 TEST_F(SaverRunTest, ADamagedBackgroundShowsTheJpegErrorAndEnds) {
   const fs::path copy = CopyOfProgram();
   const fs::path background = copy / "SayloomLumivaneSaverData" / "Haikei.jpg";
-  // Its header is whole; what follows holds no picture.
-  const std::string spoilt = ReadFile(background).substr(0, 20) + std::string(200, 'U');
-  std::ofstream(background, std::ios::binary | std::ios::trunc) << spoilt;
-  support::Process saver = StartSaver((copy / fs::path(e2e::SaverProgram()).filename()).string());
-  EXPECT_EQ(support::WaitForExit(saver), 1);
-  const std::string messages = ReadFile(Log());
-  EXPECT_EQ(messages.rfind("ルミナーレ\tJPEG エラー #", 0), 0u) << messages;
-  EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
+  const std::vector<std::uint8_t> claimsTooLong = support::HeaderOnlyPicture(65296, 4099);
+  for (const std::string &spoilt : {ReadFile(background).substr(0, 20) + std::string(200, 'U'),
+                                    std::string(claimsTooLong.begin(), claimsTooLong.end())}) {
+    std::ofstream(background, std::ios::binary | std::ios::trunc) << spoilt;
+    fs::remove(Log());
+    support::Process saver = StartSaver((copy / fs::path(e2e::SaverProgram()).filename()).string());
+    EXPECT_EQ(support::WaitForExit(saver), 1) << spoilt.size() << " bytes";
+    const std::string messages = ReadFile(Log());
+    EXPECT_EQ(messages.rfind("ルミナーレ\tJPEG エラー #", 0), 0u) << messages;
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
+  }
 }
 
 namespace {

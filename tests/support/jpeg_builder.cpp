@@ -24,6 +24,27 @@ std::vector<std::uint8_t> RedBluePicture(int width, int height) {
   return jpeg_writer::EncodeBaselineJpeg(width, height, rows.data(), std::size_t(width) * 3, 95);
 }
 
+std::vector<std::uint8_t> HeaderOnlyPicture(int width, int height) {
+  const auto hi = [](int value) { return static_cast<std::uint8_t>(value >> 8); };
+  const auto lo = [](int value) { return static_cast<std::uint8_t>(value); };
+  std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00}; // SOI, DQT
+  jpeg.insert(jpeg.end(), 64, 1);
+  // SOF0: 8-bit samples, the sides, three components sharing table 0, the first at 2 x 2.
+  jpeg.insert(jpeg.end(), {0xFF, 0xC0, 0x00, 0x11, 0x08, hi(height), lo(height), hi(width),
+                           lo(width), 0x03, 0x01, 0x22, 0x00, 0x02, 0x11, 0x00, 0x03, 0x11, 0x00});
+  // DHT: DC table 0 and AC table 0, each one code of one bit for symbol 0 (no difference, end of
+  // block).
+  for (std::uint8_t tableClass : {0x00, 0x10}) {
+    jpeg.insert(jpeg.end(), {0xFF, 0xC4, 0x00, 0x14, tableClass, 0x01});
+    jpeg.insert(jpeg.end(), 15, 0);
+    jpeg.push_back(0x00);
+  }
+  // SOS: the three components with tables 0, the whole spectrum; the coded data would follow.
+  jpeg.insert(jpeg.end(),
+              {0xFF, 0xDA, 0x00, 0x0C, 0x03, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x00, 0x3F, 0x00});
+  return jpeg;
+}
+
 std::vector<std::uint8_t> ProgressiveClaimingSize(int width, int height) {
   std::vector<std::uint8_t> rows = RedBlueRows(16, 16);
   std::vector<std::uint8_t> jpeg = jpeg_writer::EncodeProgressiveJpeg(16, 16, rows.data(), 48, 95);

@@ -98,6 +98,37 @@ TEST(TJPEGImage, PictureClaimingAHugeSizeIsRefusedWithinBoundedMemory) {
   EXPECT_EQ(LoadInChild(support::ProgressiveClaimingSize(16, 16)).exitCode, 1);
 }
 
+// The headers alone, 148 bytes, can claim 65296 x 4099 pixels, within 2^28: the decoder would pad
+// every row, and the bitmap made of them would be refused for its width. Refused from the header,
+// with libjpeg's own error for a picture beyond its largest (65500), before a row is decoded or a
+// buffer of the claimed size is made; a side of MaxJPEGSide is still decoded.
+TEST(TJPEGImage, PictureDeclaringASideBeyondTheLongestBitmapIsRefusedFromItsHeader) {
+  struct Case {
+    int width;
+    int height;
+    bool decodes;
+  };
+  for (Case c :
+       {Case{65296, 4099, false}, Case{4099, 65296, false}, Case{MaxJPEGSide + 1, 8, false},
+        Case{8, MaxJPEGSide + 1, false}, Case{MaxJPEGSide, 8, true}, Case{8, MaxJPEGSide, true}}) {
+    LoadCost cost = LoadInChild(support::HeaderOnlyPicture(c.width, c.height));
+    EXPECT_EQ(cost.exitCode, c.decodes ? 1 : 0) << c.width << " x " << c.height;
+    EXPECT_LT(cost.extraKiB, 64 * 1024) << c.width << " x " << c.height;
+  }
+  const auto message = [](int width, int height) {
+    TMemoryStream stream = support::StreamOf(support::HeaderOnlyPicture(width, height));
+    TJPEGImage picture;
+    try {
+      picture.LoadFromStream(stream);
+    } catch (const EJPEG &error) {
+      return win32::Cp932ToUtf8(error.Message);
+    }
+    return std::string("decoded");
+  };
+  EXPECT_EQ(message(MaxJPEGSide + 1, 8), message(65535, 8));
+  EXPECT_EQ(message(MaxJPEGSide + 1, 8).rfind("JPEG エラー #", 0), 0u);
+}
+
 // Every scan of a progressive picture is another pass over all its coefficients, so a file of
 // very many scans (each a few bytes) froze the start-up for minutes. A real picture has about 10;
 // the decoder stops at the 65th, so the count decides, whatever the picture's size.

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The saver's start-up with a large background: "/s" under Xvfb with each picture as Haikei.jpg,
+# the shipped 800 x 600 one first as the anchor, then camera photographs of 6000 x 4000 and
+# 8000 x 6000, their starts taking turns. For each: the start-up from process start to the first
+# presented frame (SAYLOOM_TRACE_STARTUP) and the peak memory (maximum resident set, read at that
+# frame, after the start-up's decoding and copies), min / median of the starts. Then the headers
+# alone of a picture claiming 65296 x 4099: the time to the end of the program and its peak memory
+# (GNU time), which should show the JPEG error at once.
+#
+#   background_startup.sh DIST_DIR BACKGROUND_PICTURES [STARTS]
+# BACKGROUND_PICTURES is the bench's picture writer (bench/saver_process/background_pictures).
+set -euo pipefail
+dist="$(cd "${1:?DIST_DIR}" && pwd)"
+writer="${2:?BACKGROUND_PICTURES}"
+starts="${3:-5}"
+screen="${SAYLOOM_BENCH_SCREEN:-1024x768x24}"
+[ -x /usr/bin/time ] || { echo "background_startup: needs GNU time (/usr/bin/time)" >&2; exit 2; }
+
+work="$(mktemp -d)"
+source "$(dirname "$0")/private_x_server.sh"
+cleanup() {
+  stop_server
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp -r "$dist" "$work/dist"
+saver="$work/dist/ルミナーレ.scr"
+background="$work/dist/SayloomLumivaneSaverData/Haikei.jpg"
+mkdir -p "$work/pictures" "$work/Windows"
+cp "$background" "$work/pictures/shipped_800x600.jpg"
+"$writer" "$work/pictures"
+export WINDIR="$work/Windows" SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb
+export SAYLOOM_MESSAGE_LOG="$work/messages.log"
+pictures=(shipped_800x600 camera_6000x4000 camera_8000x6000)
+ticks="$(getconf CLK_TCK)"
+
+# One start with the picture as the background: prints the milliseconds to the first presented
+# frame, the CPU milliseconds (user plus system) spent by then and the peak memory in KiB.
+start_once() {
+  cp "$work/pictures/$1.jpg" "$background"
+  local trace="$work/trace" before pid line hwm cpu
+  : >"$trace" # emptied here, not by the start in the background, which the wait could outrun
+  before="$(date +%s%6N)"
+  SAYLOOM_TRACE_STARTUP=1 "$saver" /s 2>"$trace" &
+  pid=$!
+  for ((wait = 0; wait < 1200; wait++)); do
+    line="$(grep -s -m1 'first frame presented at' "$trace" || true)"
+    [ -n "$line" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  hwm="$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)"
+  cpu="$(awk -v ticks="$ticks" '{print int(($14 + $15) * 1000 / ticks)}' "/proc/$pid/stat" 2>/dev/null ||
+    echo 0)"
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  # A build that refuses the picture ends without a frame.
+  [ -n "$line" ] || { echo "none"; return; }
+  echo "$((($(awk '{print $5}' <<<"$line") - before) / 1000)) $cpu $hwm"
+}
+
+start_server "$screen" "$work"
+for ((run = 0; run < starts; run++)); do
+  for picture in "${pictures[@]}"; do
+    start_once "$picture" >>"$work/$picture.runs"
+  done
+done
+
+# "min / median" of one column of a runs file.
+min_median() {
+  awk -v c="$2" '{print $c}' "$1" | sort -n |
+    awk -v scale="$3" '{v[NR] = $1} END {printf "%.1f / %.1f", v[1] / scale, v[int((NR + 1) / 2)] / scale}'
+}
+
+echo "screen $screen; $starts starts of each, taking turns, min / median:"
+for picture in "${pictures[@]}"; do
+  if grep -q none "$work/$picture.runs"; then
+    printf '%-17s %8d bytes  no frame presented\n' "$picture" \
+      "$(stat -c %s "$work/pictures/$picture.jpg")"
+    continue
+  fi
+  printf '%-17s %8d bytes  to the first frame %s ms (CPU %s ms)  peak memory %s MiB\n' \
+    "$picture" "$(stat -c %s "$work/pictures/$picture.jpg")" \
+    "$(min_median "$work/$picture.runs" 1 1)" "$(min_median "$work/$picture.runs" 2 1)" \
+    "$(min_median "$work/$picture.runs" 3 1024)"
+done
+
+cp "$work/pictures/claims_65296x4099.jpg" "$background"
+: >"$SAYLOOM_MESSAGE_LOG"
+code=0
+/usr/bin/time -f "%e %M" -o "$work/refused" "$saver" /s 2>/dev/null || code=$?
+read -r seconds peak < <(tail -n1 "$work/refused")
+printf '%-17s %8d bytes  ended with %d after %s s, peak memory %.1f MiB; message: %s\n' \
+  claims_65296x4099 "$(stat -c %s "$work/pictures/claims_65296x4099.jpg")" "$code" "$seconds" \
+  "$(awk -v k="$peak" 'BEGIN {print k / 1024}')" "$(head -c 200 "$SAYLOOM_MESSAGE_LOG")"
