@@ -1,12 +1,12 @@
 #include "platform/win32/shell32_associations.h"
 
-// GLib first: Qt's keyword macros (through the headers below) would break its declarations.
-#include <gio/gdesktopappinfo.h>
-#include <gio/gio.h>
-
 #include "platform/win32/cp932.h"
 #include "platform/win32/file_names.h"
 #include "platform/win32/kernel32.h"
+
+// After the Windows types: GLib's TRUE and FALSE macros would rewrite their declarations.
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
 
 #include <algorithm>
 #include <cstring>
