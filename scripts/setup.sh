@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-translations-l10n libgl-dev
   libx11-dev libx11-xcb-dev libxcb1-dev libxext-dev libxrender-dev
   libjpeg62-turbo-dev
+  libglib2.0-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
   fonts-noto-color-emoji
   libsdl2-mixer-dev libmpg123-dev libfluidsynth-dev timgm6mb-soundfont

@@ -3,18 +3,18 @@
 #include "platform/win32/cp932.h"
 #include "platform/win32/file_names.h"
 #include "platform/win32/kernel32.h"
-#include "platform/win32/kernel32_process.h"
 
-#include <QMimeDatabase>
-#include <QMimeType>
+// After the Windows types: GLib's TRUE and FALSE macros would rewrite their declarations.
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <optional>
-#include <sstream>
-#include <unistd.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -24,118 +24,95 @@ constexpr std::intptr_t kFound = 42;
 
 HINSTANCE Result(std::intptr_t code) { return reinterpret_cast<HINSTANCE>(code); }
 
-std::string Environment(const char *name, const std::string &fallback) {
-  const char *value = std::getenv(name);
-  return value && *value ? std::string(value) : fallback;
+struct ObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+struct Free {
+  void operator()(gpointer memory) const { g_free(memory); }
+};
+struct WordsFree {
+  void operator()(gchar **words) const { g_strfreev(words); }
+};
+using Application = std::unique_ptr<GAppInfo, ObjectUnref>;
+
+// The document's type as the desktop's file manager sees it: from its name, and from its first
+// bytes where the name leaves it open. GIO's own local files, so no VFS module is loaded.
+std::string ContentType(const fs::path &document) {
+  std::unique_ptr<GFile, ObjectUnref> file(
+      g_vfs_get_file_for_path(g_vfs_get_local(), document.c_str()));
+  std::unique_ptr<GFileInfo, ObjectUnref> info(
+      g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE,
+                        nullptr, nullptr));
+  const char *type = info ? g_file_info_get_content_type(info.get()) : nullptr;
+  return type ? type : "application/octet-stream";
 }
 
-std::vector<std::string> SplitList(const std::string &list, char separator) {
-  std::vector<std::string> parts;
-  std::stringstream stream(list);
-  for (std::string part; std::getline(stream, part, separator);)
-    if (!part.empty())
-      parts.push_back(part);
-  return parts;
+// Moves the applications of a GIO list to the end of `applications`.
+void Append(std::vector<Application> &applications, GList *list) {
+  for (GList *item = list; item; item = item->next)
+    applications.emplace_back(G_APP_INFO(item->data));
+  g_list_free(list);
 }
 
-std::string Home() { return Environment("HOME", "/"); }
-
-std::vector<fs::path> DataFolders() {
-  std::vector<fs::path> folders{Environment("XDG_DATA_HOME", Home() + "/.local/share")};
-  for (const std::string &folder :
-       SplitList(Environment("XDG_DATA_DIRS", "/usr/local/share:/usr/share"), ':'))
-    folders.emplace_back(folder);
-  return folders;
+// 0: the application declares the type itself, 1: a type it is a kind of, 2: neither.
+int Declares(GAppInfo *application, const char *type) {
+  int closest = 2;
+  if (const char **declared = g_app_info_get_supported_types(application))
+    for (; *declared; ++declared)
+      closest = std::min(closest, g_content_type_equals(type, *declared) ? 0
+                                  : g_content_type_is_a(type, *declared) ? 1
+                                                                         : 2);
+  return closest;
 }
 
-// mimeapps.list files in the order the desktop reads them.
-std::vector<fs::path> MimeAppsLists() {
-  std::vector<fs::path> lists{fs::path(Environment("XDG_CONFIG_HOME", Home() + "/.config")) /
-                              "mimeapps.list"};
-  for (const std::string &folder : SplitList(Environment("XDG_CONFIG_DIRS", "/etc/xdg"), ':'))
-    lists.push_back(fs::path(folder) / "mimeapps.list");
-  for (const fs::path &folder : DataFolders())
-    lists.push_back(folder / "applications" / "mimeapps.list");
-  return lists;
+// The installed applications whose desktop files declare the type, the type itself before the
+// types it is a kind of, then by id. GIO's associations know these lines only through
+// mimeinfo.cache, which a system without desktop-file-utils does not have.
+std::vector<Application> DeclaringApplications(const char *type) {
+  std::vector<Application> all;
+  Append(all, g_app_info_get_all());
+  std::vector<Application> declaring;
+  for (Application &application : all)
+    if (Declares(application.get(), type) < 2)
+      declaring.push_back(std::move(application));
+  std::sort(declaring.begin(), declaring.end(), [type](const auto &left, const auto &right) {
+    int leftRank = Declares(left.get(), type), rightRank = Declares(right.get(), type);
+    if (leftRank != rightRank)
+      return leftRank < rightRank;
+    return std::strcmp(g_app_info_get_id(left.get()), g_app_info_get_id(right.get())) < 0;
+  });
+  return declaring;
 }
 
-// The desktop-entry ids listed for `mimeType` under `group` of a key file.
-std::vector<std::string> ListedApplications(const fs::path &file, const std::string &group,
-                                            const std::string &mimeType) {
-  std::ifstream stream(file);
-  std::string line;
-  bool inGroup = false;
-  while (std::getline(stream, line)) {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    if (!line.empty() && line.front() == '[') {
-      inGroup = line == "[" + group + "]";
-      continue;
-    }
-    if (inGroup && line.rfind(mimeType + "=", 0) == 0)
-      return SplitList(line.substr(mimeType.size() + 1), ';');
-  }
-  return {};
+// The applications for the type in the desktop's order: its default, then its associations
+// (added ones and mimeinfo.cache less the removed ones, the type's parents after it), then the
+// desktop files that declare it.
+std::vector<Application> Applications(const char *type) {
+  std::vector<Application> applications;
+  if (GAppInfo *preferred = g_app_info_get_default_for_type(type, FALSE))
+    applications.emplace_back(preferred);
+  Append(applications, g_app_info_get_all_for_type(type));
+  for (Application &declaring : DeclaringApplications(type))
+    applications.push_back(std::move(declaring));
+  return applications;
 }
 
-std::optional<fs::path> DesktopEntry(const std::string &id) {
-  for (const fs::path &folder : DataFolders()) {
-    fs::path entry = folder / "applications" / id;
-    std::error_code error;
-    if (fs::is_regular_file(entry, error))
-      return entry;
-  }
-  return std::nullopt;
-}
-
-std::string ExecLine(const fs::path &entry) {
-  std::ifstream stream(entry);
-  std::string line;
-  bool inEntry = false;
-  while (std::getline(stream, line)) {
-    if (!line.empty() && line.front() == '[')
-      inEntry = line.rfind("[Desktop Entry]", 0) == 0;
-    else if (inEntry && line.rfind("Exec=", 0) == 0)
-      return line.substr(5);
-  }
-  return {};
-}
-
-std::optional<fs::path> InPath(const std::string &program) {
-  if (program.find('/') != std::string::npos)
-    return fs::path(program);
-  for (const std::string &folder : SplitList(Environment("PATH", "/usr/bin:/bin"), ':')) {
-    fs::path candidate = fs::path(folder) / program;
-    if (access(candidate.c_str(), X_OK) == 0)
-      return candidate;
-  }
-  return std::nullopt;
-}
-
-// The program of the first listed application that can be found.
-std::optional<fs::path> ProgramOf(const std::vector<std::string> &ids) {
-  for (const std::string &id : ids) {
-    std::optional<fs::path> entry = DesktopEntry(id);
-    if (!entry)
-      continue;
-    std::vector<std::string> words = win32::SplitCommandLine(ExecLine(*entry));
-    if (words.empty())
-      continue;
-    if (std::optional<fs::path> program = InPath(words.front()))
-      return program;
-  }
-  return std::nullopt;
-}
-
-std::optional<fs::path> AssociatedProgram(const std::string &mimeType) {
-  for (const fs::path &list : MimeAppsLists())
-    if (auto program = ProgramOf(ListedApplications(list, "Default Applications", mimeType)))
-      return program;
-  for (const fs::path &folder : DataFolders())
-    if (auto program = ProgramOf(
-            ListedApplications(folder / "applications" / "mimeinfo.cache", "MIME Cache", mimeType)))
-      return program;
-  return std::nullopt;
+// The program that opens a document by itself: an application that needs a terminal would be
+// started without one and end at once. The program is the first word of the Exec line as GIO's
+// own launch parses it (g_app_info_get_executable cuts the line at its first blank, quotes and
+// all), looked up in PATH.
+std::optional<std::string> Program(GAppInfo *application) {
+  if (g_desktop_app_info_get_boolean(G_DESKTOP_APP_INFO(application), "Terminal"))
+    return std::nullopt;
+  const char *commandLine = g_app_info_get_commandline(application);
+  gchar **words = nullptr;
+  if (!commandLine || !g_shell_parse_argv(commandLine, nullptr, &words, nullptr))
+    return std::nullopt;
+  std::unique_ptr<gchar *, WordsFree> ownedWords(words);
+  std::unique_ptr<char, Free> path(g_find_program_in_path(words[0]));
+  if (!path)
+    return std::nullopt;
+  return path.get();
 }
 
 } // namespace
@@ -149,14 +126,11 @@ HINSTANCE FindExecutableA(const char *file, const char *directory, char *result)
   std::error_code error;
   if (!fs::exists(document, error))
     return Result(ERROR_FILE_NOT_FOUND);
-  QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(document.string()));
-  QStringList mimeTypes{type.name()};
-  mimeTypes += type.allAncestors();
-  for (const QString &mimeType : mimeTypes) {
-    std::optional<fs::path> program = AssociatedProgram(mimeType.toStdString());
+  for (const Application &application : Applications(ContentType(document).c_str())) {
+    std::optional<std::string> program = Program(application.get());
     if (!program)
       continue;
-    std::optional<std::string> path = win32::SystemFileName(program->string());
+    std::optional<std::string> path = win32::SystemFileName(*program);
     if (!path || path->size() >= MAX_PATH)
       continue;
     if (result)

@@ -1,7 +1,7 @@
 // FindExecutableA: the program the desktop associates with a document. On Linux the
-// association is the desktop's default application for the document's MIME type (mimeapps.list
-// of the XDG configuration and data folders, then the applications' own MIME lists), and the
-// program is the first word of that application's Exec line, looked up in PATH.
+// association is the first application that GIO gives for the document's type, in the desktop's
+// order (default, associations, the applications' own declarations), that opens it without a
+// terminal; the program is that application's executable, looked up in PATH.
 #pragma once
 
 #include "platform/win32/shell32.h"

@@ -1,7 +1,9 @@
 #include "settei_form_fixture.h"
 
 #include "settings/pass_word_record.h"
+#include "tests/support/desktop.h"
 #include "tests/support/files.h"
+#include "tests/support/own_process.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -130,10 +132,11 @@ TEST_F(SetteiPassWordTest, RecordWithoutAPassWordCountsAsNoneAtShowAndAtOk) {
 // arguments, and leaves the file with $EDITOR_LINES lines after a short while.
 class SetteiAddWordTest : public SetteiFormTest {
 protected:
-  void InstallEditor() {
-    fs::path windows = home_ / "Win dows";
-    fs::create_directories(windows);
-    fs::path editor = windows / "notepad.exe";
+  void InstallEditor() const { InstallEditorAt(home_ / "Win dows" / "notepad.exe"); }
+
+  // Such a script at `editor`, noting its arguments beside it.
+  static void InstallEditorAt(const fs::path &editor) {
+    fs::create_directories(editor.parent_path());
     std::ofstream(editor) << "#!/bin/sh\n"
                              "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments\"\n"
                              "sleep 0.2\n"
@@ -143,8 +146,9 @@ protected:
     fs::permissions(editor, fs::perms::owner_all);
   }
 
-  std::string EditorArguments() const {
-    return support::ReadFile(home_ / "Win dows" / "arguments");
+  std::string EditorArguments() const { return ArgumentsIn(home_ / "Win dows"); }
+  static std::string ArgumentsIn(const fs::path &folder) {
+    return support::ReadFile(folder / "arguments");
   }
 
   struct LockSeen {
@@ -239,6 +243,58 @@ TEST_F(SetteiAddWordTest, EditorThatCannotStartRestoresTheDialog) {
     form_->Free();
     form_ = nullptr;
   }
+}
+
+// A desktop whose default editor for text runs in a terminal, where it would be started without
+// one and end at once, and perhaps a plain editor after it.
+class SetteiDesktopEditorTest : public SetteiAddWordTest {
+protected:
+  void InstallDesktop(bool plainEditor) const {
+    support::Desktop desktop(home_ / "desktop");
+    InstallEditorAt(home_ / "terminal" / "vi");
+    desktop.AddApplication("vi.desktop",
+                           {.exec = "\"" + (home_ / "terminal" / "vi").string() + "\" %F",
+                            .mimeTypes = "text/plain;",
+                            .terminal = true});
+    if (plainEditor) {
+      InstallEditorAt(home_ / "plain" / "edit");
+      desktop.AddApplication("edit.desktop",
+                             {.exec = "\"" + (home_ / "plain" / "edit").string() + "\" %U",
+                              .mimeTypes = "text/plain;"});
+    }
+    desktop.WriteMimeApps("[Default Applications]\ntext/plain=vi.desktop;\n");
+  }
+};
+
+TEST_F(SetteiDesktopEditorTest, ATerminalEditorIsPassedOverForTheNextOne) {
+  if (support::RanInOwnProcess())
+    return;
+  InstallDesktop(true);
+  WriteAddedWords(16);
+  setenv("EDITOR_LINES", "16", 1);
+  TSayloomLumivaneSaverSetteiForm &form = Shown();
+  LockSeen lock;
+  WatchLock(lock);
+  form.BtnAddWordClick(form.BtnAddWord);
+  Application->SetMessagePumpHook(nullptr);
+  unsetenv("EDITOR_LINES");
+  EXPECT_TRUE(lock.seen);
+  EXPECT_EQ(ArgumentsIn(home_ / "plain"), win32::Cp932ToUtf8(DataFile(AddedWordFileName())) + "\n");
+  EXPECT_EQ(ArgumentsIn(home_ / "terminal"), "");
+  EXPECT_EQ(Messages(), "");
+}
+
+TEST_F(SetteiDesktopEditorTest, OnlyATerminalEditorIsLikeNoEditor) {
+  if (support::RanInOwnProcess())
+    return;
+  InstallDesktop(false);
+  WriteAddedWords(16);
+  TSayloomLumivaneSaverSetteiForm &form = Shown();
+  form.BtnAddWordClick(form.BtnAddWord);
+  EXPECT_EQ(Messages(), "ルミナーレ\tファイル(追加問題.txt)を開けません。\n");
+  EXPECT_EQ(ArgumentsIn(home_ / "terminal"), "");
+  EXPECT_TRUE(form.BtnOK->Enabled() && form.BtnCancel->Enabled() && form.BtnAddWord->Enabled());
+  EXPECT_TRUE(form.CheckBoxOnlyAddWord->Enabled());
 }
 
 } // namespace

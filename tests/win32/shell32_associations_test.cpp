@@ -3,45 +3,122 @@
 #include "platform/win32/cp932.h"
 #include "platform/win32/file_names.h"
 #include "platform/win32/kernel32.h"
+#include "tests/support/desktop.h"
 #include "tests/support/files.h"
+#include "tests/support/own_process.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <map>
+#include <ostream>
+#include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A desktop of its own: XDG folders below a temporary folder, with a text editor installed as
-// an application whose program path holds a blank.
+// A desktop with the applications and mimeapps.list lines of one case, and what FindExecutableA
+// gives for a text file there. "%TOOLS%" in an Exec line stands for the programs' folder.
+struct AssociationCase {
+  const char *name;
+  std::map<std::string, support::DesktopApplication> applications;
+  std::string mimeApps = "";
+  std::string mimeCache = ""; // none when empty
+  std::string found = "";     // the program, or none
+};
+
+// Named in the test's name and in its failures.
+void PrintTo(const AssociationCase &association, std::ostream *stream) {
+  *stream << association.name;
+}
+
+const support::DesktopApplication kEdit{"\"%TOOLS%/edit\" --new-window %F", "text/plain;"};
+const support::DesktopApplication kEditOfNoType{"\"%TOOLS%/edit\" %F"};
+const support::DesktopApplication kOther{"\"%TOOLS%/other\" %U", "text/plain;"};
+const support::DesktopApplication kTerminalEditor{"\"%TOOLS%/term\" %F", "text/plain;", true};
+
+const AssociationCase kAssociationCases[] = {
+    {"DeclaredInItsDesktopFileAlone", {{"edit.desktop", kEdit}}, "", "", "edit"},
+    {"TheDefaultWithoutACache",
+     {{"edit.desktop", kEditOfNoType}, {"other.desktop", kOther}},
+     "[Added Associations]\ntext/plain=other.desktop;\n"
+     "[Default Applications]\ntext/plain=missing.desktop;edit.desktop;\n",
+     "",
+     "edit"},
+    {"TheDefaultInASubfolder",
+     {{"tools/edit.desktop", kEditOfNoType}, {"other.desktop", kOther}},
+     "[Default Applications]\ntext/plain=tools-edit.desktop;\n",
+     "",
+     "edit"},
+    {"ListedInTheCache",
+     {{"edit.desktop", kEditOfNoType}},
+     "",
+     "text/plain=edit.desktop;\n",
+     "edit"},
+    {"AnAddedAssociationBeforeTheDeclaredOnes",
+     {{"edit.desktop", kEditOfNoType}, {"other.desktop", kOther}},
+     "[Added Associations]\ntext/plain=edit.desktop;\n",
+     "",
+     "edit"},
+    {"ARemovedAssociationIsPassedOver",
+     {{"edit.desktop", kEdit}, {"other.desktop", kOther}},
+     "[Removed Associations]\ntext/plain=other.desktop;\n",
+     "text/plain=other.desktop;edit.desktop;\n",
+     "edit"},
+    {"ATerminalDefaultIsPassedOverForTheNextOne",
+     {{"term.desktop", kTerminalEditor}, {"edit.desktop", kEdit}},
+     "[Default Applications]\ntext/plain=term.desktop;\n",
+     "text/plain=term.desktop;edit.desktop;\n",
+     "edit"},
+    {"ATerminalDefaultIsPassedOverForADeclaredOne",
+     {{"term.desktop", kTerminalEditor}, {"edit.desktop", kEdit}},
+     "[Default Applications]\ntext/plain=term.desktop;\n",
+     "",
+     "edit"},
+    {"OnlyTerminalApplicationsAreNoAssociation",
+     {{"term.desktop", kTerminalEditor}},
+     "[Default Applications]\ntext/plain=term.desktop;\n",
+     "text/plain=term.desktop;\n",
+     ""},
+    {"AProgramNamedWithoutItsFolderIsLookedUpInPath",
+     {{"edit.desktop", {"edit %U", "text/plain;"}}},
+     "",
+     "",
+     "edit"},
+};
+
+// The desktop below a folder whose name code page 932 cannot hold, the programs in a folder whose
+// name holds a blank.
 class AssociationTest : public testing::Test {
 protected:
   AssociationTest()
       : home_(support::FreshFolder(std::string("associations_é_") +
-                                   testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    fs::create_directories(home_ / "config");
-    fs::create_directories(home_ / "data" / "applications");
-    fs::create_directories(home_ / "my tools");
-    setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
-    setenv("XDG_CONFIG_DIRS", (home_ / "none").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
-    // The system's MIME database, but none of its applications.
-    fs::create_directories(home_ / "system");
-    fs::create_directory_symlink("/usr/share/mime", home_ / "system" / "mime");
-    setenv("XDG_DATA_DIRS", (home_ / "system").c_str(), 1);
-    editor_ = home_ / "my tools" / "edit";
-    std::ofstream(editor_) << "#!/bin/sh\n";
-    fs::permissions(editor_, fs::perms::owner_all);
-    std::ofstream(home_ / "data" / "applications" / "edit.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Edit\nExec=\"" << editor_.string() << "\" %F\n";
+                                   testing::UnitTest::GetInstance()->current_test_info()->name())),
+        tools_(home_ / "my tools"), desktop_(home_ / "desktop") {
+    for (const char *program : {"edit", "other", "term"}) {
+      support::WriteFile(tools_ / program, "#!/bin/sh\n");
+      fs::permissions(tools_ / program, fs::perms::owner_all);
+    }
+    setenv("PATH", (tools_.string() + ":/usr/bin:/bin").c_str(), 1);
     document_ = home_ / "追加問題.txt";
-    std::ofstream(document_) << "text\n";
+    support::WriteFile(document_, "text\n");
   }
 
-  std::string Find(const fs::path &file) const {
+  void Install(const AssociationCase &association) const {
+    for (auto [id, application] : association.applications) {
+      if (std::size_t tools = application.exec.find("%TOOLS%"); tools != std::string::npos)
+        application.exec.replace(tools, 7, tools_.string());
+      desktop_.AddApplication(id, application);
+    }
+    if (!association.mimeApps.empty())
+      desktop_.WriteMimeApps(association.mimeApps);
+    if (!association.mimeCache.empty())
+      desktop_.WriteMimeCache(association.mimeCache);
+  }
+
+  static std::string Find(const fs::path &file) {
     char result[MAX_PATH] = "junk";
     auto code = reinterpret_cast<std::intptr_t>(
         FindExecutableA(win32::SystemFileName(file.string()).value().c_str(), nullptr, result));
@@ -49,24 +126,30 @@ protected:
   }
 
   fs::path home_;
-  fs::path editor_;
+  fs::path tools_;
+  support::Desktop desktop_;
   fs::path document_;
 };
 
-TEST_F(AssociationTest, FindsTheDefaultApplicationOfTheDocumentsType) {
-  std::ofstream(home_ / "config" / "mimeapps.list")
-      << "[Added Associations]\ntext/plain=other.desktop;\n"
-         "[Default Applications]\ntext/plain=missing.desktop;edit.desktop;\n";
-  EXPECT_EQ(Find(document_), "42:" + editor_.string());
+class AssociationCaseTest : public AssociationTest,
+                            public testing::WithParamInterface<AssociationCase> {};
+
+TEST_P(AssociationCaseTest, FindsTheProgramOfTheFirstApplicationThatOpensTheTypeByItself) {
+  if (support::RanInOwnProcess())
+    return;
+  const AssociationCase &association = GetParam();
+  Install(association);
+  EXPECT_EQ(Find(document_), association.found.empty()
+                                 ? std::to_string(SE_ERR_NOASSOC) + ":"
+                                 : "42:" + (tools_ / association.found).string());
 }
 
-TEST_F(AssociationTest, FallsBackOnTheApplicationsThatDeclareTheType) {
-  std::ofstream(home_ / "data" / "applications" / "mimeinfo.cache")
-      << "[MIME Cache]\ntext/plain=edit.desktop;\n";
-  EXPECT_EQ(Find(document_), "42:" + editor_.string());
-}
+INSTANTIATE_TEST_SUITE_P(Desktops, AssociationCaseTest, testing::ValuesIn(kAssociationCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(AssociationTest, ReportsNoAssociationAndMissingDocuments) {
+  if (support::RanInOwnProcess())
+    return;
   EXPECT_EQ(Find(document_), std::to_string(SE_ERR_NOASSOC) + ":");
   EXPECT_EQ(Find(home_ / "missing.txt"), std::to_string(ERROR_FILE_NOT_FOUND) + ":");
 }
