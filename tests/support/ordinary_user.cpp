@@ -1,5 +1,8 @@
 #include "tests/support/ordinary_user.h"
 
+#include "tests/support/current_test.h"
+#include "tests/support/process.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -24,24 +27,6 @@ bool IsHandedDownFolder(const char *variable) {
     if (std::strncmp(variable, name, std::strlen(name)) == 0)
       return true;
   return false;
-}
-
-std::string CurrentTestName() {
-  const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
-  return std::string(test->test_suite_name()) + "." + test->name();
-}
-
-std::string ReadAll(int descriptor) {
-  std::string text;
-  char buffer[4096];
-  for (ssize_t got; (got = read(descriptor, buffer, sizeof buffer)) != 0;) {
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got < 0)
-      break;
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  return text;
 }
 
 } // namespace
@@ -86,7 +71,7 @@ bool RanAsOrdinaryUser() {
   }
   close(output[1]);
   close(program);
-  const std::string text = ReadAll(output[0]);
+  const std::string text = ReadToEnd(output[0]);
   close(output[0]);
   int status = 0;
   waitpid(child, &status, 0);

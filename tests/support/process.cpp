@@ -1,5 +1,6 @@
 #include "tests/support/process.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -124,6 +125,19 @@ std::string ReadLine(const Process &process) {
   while (read(process.output, &c, 1) == 1 && c != '\n')
     line += c;
   return line;
+}
+
+std::string ReadToEnd(int descriptor) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = read(descriptor, buffer, sizeof buffer)) != 0;) {
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0)
+      break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return text;
 }
 
 void WriteLine(const Process &process, const std::string &line) {

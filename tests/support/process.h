@@ -61,6 +61,8 @@ void Kill(Process &process);
 
 // One line of the program's output, without its end; what there is when the output ends.
 std::string ReadLine(const Process &process);
+// All that `descriptor` gives until it ends (a program's output read to its exit, say).
+std::string ReadToEnd(int descriptor);
 void WriteLine(const Process &process, const std::string &line);
 
 // Polls `condition` until it holds (true) or the deadline passes (false).
