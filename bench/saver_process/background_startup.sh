@@ -43,12 +43,7 @@ start_once() {
   before="$(date +%s%6N)"
   SAYLOOM_TRACE_STARTUP=1 "$saver" /s 2>"$trace" &
   pid=$!
-  for ((wait = 0; wait < 1200; wait++)); do
-    line="$(grep -s -m1 'first frame presented at' "$trace" || true)"
-    [ -n "$line" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
+  line="$(first_frame_line "$trace" "$pid" 1200)"
   hwm="$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)"
   cpu="$(awk -v ticks="$ticks" '{print int(($14 + $15) * 1000 / ticks)}' "/proc/$pid/stat" 2>/dev/null ||
     echo 0)"

@@ -51,11 +51,7 @@ measure_startups() {
     before="$(date +%s%6N)"
     SAYLOOM_TRACE_STARTUP=1 "$saver" /s 2>"$trace" &
     pid=$!
-    for ((wait = 0; wait < 200; wait++)); do
-      line="$(grep -s -m1 'first frame presented at' "$trace" || true)"
-      [ -n "$line" ] && break
-      sleep 0.05
-    done
+    line="$(first_frame_line "$trace" "$pid" 200)"
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     [ -n "$line" ] || { echo "saver_process: no frame was presented" >&2; exit 1; }
