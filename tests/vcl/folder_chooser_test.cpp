@@ -114,6 +114,7 @@ TEST_F(FolderChooserTest, TheHomeFolderStaysInViewAsTheFoldersAboveItAreListed) 
   ASSERT_TRUE(WaitForListing(Folders(chooser), home.parent_path(), 41));
   EXPECT_EQ(opened.row(), 40);
   EXPECT_TRUE(InView(Tree(chooser), opened));
+  EXPECT_EQ(chooser.ChosenFolder().toStdString(), home.string());
 }
 
 TEST_F(FolderChooserTest, OnceTheUserMovesThroughTheTreeTheViewStaysWhereTheUserLeftIt) {
