@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -71,16 +72,19 @@ int Declares(GAppInfo *application, const char *type) {
 std::vector<Application> DeclaringApplications(const char *type) {
   std::vector<Application> all;
   Append(all, g_app_info_get_all());
-  std::vector<Application> declaring;
+  std::vector<std::pair<int, Application>> ranked;
   for (Application &application : all)
-    if (Declares(application.get(), type) < 2)
-      declaring.push_back(std::move(application));
-  std::sort(declaring.begin(), declaring.end(), [type](const auto &left, const auto &right) {
-    int leftRank = Declares(left.get(), type), rightRank = Declares(right.get(), type);
-    if (leftRank != rightRank)
-      return leftRank < rightRank;
-    return std::strcmp(g_app_info_get_id(left.get()), g_app_info_get_id(right.get())) < 0;
+    if (const int rank = Declares(application.get(), type); rank < 2)
+      ranked.emplace_back(rank, std::move(application));
+  std::sort(ranked.begin(), ranked.end(), [](const auto &left, const auto &right) {
+    if (left.first != right.first)
+      return left.first < right.first;
+    return std::strcmp(g_app_info_get_id(left.second.get()),
+                       g_app_info_get_id(right.second.get())) < 0;
   });
+  std::vector<Application> declaring;
+  for (auto &[rank, application] : ranked)
+    declaring.push_back(std::move(application));
   return declaring;
 }
 
