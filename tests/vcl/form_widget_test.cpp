@@ -106,10 +106,18 @@ TEST_F(FormWidgetTest, APaintedPictureRepaintsOnlyTheChangedTilesAndShowsAWholeR
     else
       widget->resize(size);
     form->Show();
+    // The whole repaints, which the repaints of changed tiles must match; at 1:1 they are the
+    // pictures themselves.
     std::vector<QImage> whole;
     for (const Presented &picture : pictures) {
       surface->ShowImage(picture.pixels.data(), kWidth, kHeight, kWidth * 4, nullptr);
       whole.push_back(Shown(widget));
+      if (size == QSize(kWidth, kHeight)) {
+        const QImage presented(reinterpret_cast<const uchar *>(picture.pixels.data()), kWidth,
+                               kHeight, kWidth * 4, QImage::Format_RGB32);
+        EXPECT_TRUE(whole.back().convertToFormat(QImage::Format_RGB32) == presented)
+            << "picture " << whole.size() - 1 << " repainted whole";
+      }
     }
     for (std::size_t i = 0; i < pictures.size(); ++i) {
       const win32::ChangedTiles changes{i == 0 ? nullptr : pictures[i].flags.data(), kColumns,
