@@ -40,6 +40,12 @@ protected:
   static bool OkOffered(vcl::FolderChooser &chooser) {
     return chooser.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled();
   }
+  // The first folder beside `home`, which is closed. (The first folder of "/" is not one to use:
+  // until "/" is listed and sorted, it is the one above the home folder, which is open already.)
+  static QModelIndex Beside(QTreeView &tree, const std::filesystem::path &home) {
+    auto &folders = *qobject_cast<QFileSystemModel *>(tree.model());
+    return folders.index(QString::fromStdString((home.parent_path() / "a10").string()));
+  }
   static bool InView(QTreeView &tree, const QModelIndex &folder) {
     return tree.viewport()->rect().contains(tree.visualRect(folder));
   }
@@ -59,12 +65,19 @@ protected:
     });
   }
 
-  // A home folder sorted after forty others, which are listed only once the chooser is made.
-  std::filesystem::path HomeBelowManyFolders() const {
-    for (int i = 10; i < 50; ++i)
+  // A home folder sorted after forty others and before forty more, all listed only once the
+  // chooser is made. The first of them holds a folder, so opening it lists something. Those below
+  // keep the view off the end of the tree, where the folders that other programs remove from the
+  // temporary folder meanwhile would pull the view up with the tree's end.
+  static constexpr int ManyFolders = 81;
+  std::filesystem::path HomeAmongManyFolders() const {
+    for (int i = 10; i < 50; ++i) {
       std::filesystem::create_directories(home_ / "many" / ("a" + std::to_string(i)));
-    std::filesystem::create_directory(home_ / "many" / "zz");
-    return home_ / "many" / "zz";
+      std::filesystem::create_directories(home_ / "many" / ("n" + std::to_string(i)));
+    }
+    std::filesystem::create_directory(home_ / "many" / "a10" / "inside");
+    std::filesystem::create_directory(home_ / "many" / "home");
+    return home_ / "many" / "home";
   }
 
   std::filesystem::path home_;
@@ -106,19 +119,19 @@ TEST_F(FolderChooserTest, TheTopOfTheTreeIsTheRootFolderAndCanBeChosen) {
 }
 
 TEST_F(FolderChooserTest, TheHomeFolderStaysInViewAsTheFoldersAboveItAreListed) {
-  const std::filesystem::path home = HomeBelowManyFolders();
+  const std::filesystem::path home = HomeAmongManyFolders();
   setenv("HOME", home.c_str(), 1);
   vcl::FolderChooser chooser("", nullptr);
   chooser.show();
   QPersistentModelIndex opened = Folders(chooser).index(QString::fromStdString(home.string()));
-  ASSERT_TRUE(WaitForListing(Folders(chooser), home.parent_path(), 41));
+  ASSERT_TRUE(WaitForListing(Folders(chooser), home.parent_path(), ManyFolders));
   EXPECT_EQ(opened.row(), 40);
   EXPECT_TRUE(InView(Tree(chooser), opened));
   EXPECT_EQ(chooser.ChosenFolder().toStdString(), home.string());
 }
 
 TEST_F(FolderChooserTest, OnceTheUserMovesThroughTheTreeTheViewStaysWhereTheUserLeftIt) {
-  const std::filesystem::path home = HomeBelowManyFolders();
+  const std::filesystem::path home = HomeAmongManyFolders();
   setenv("HOME", home.c_str(), 1);
   const std::pair<const char *, std::function<void(QTreeView &)>> moves[] = {
       {"the scroll bar to the top",
@@ -132,16 +145,8 @@ TEST_F(FolderChooserTest, OnceTheUserMovesThroughTheTreeTheViewStaysWhereTheUser
                            false);
          QApplication::sendEvent(tree.viewport(), &wheel);
        }},
-      {"another folder chosen",
-       [](QTreeView &tree) {
-         QModelIndex top = tree.model()->index(0, 0);
-         tree.setCurrentIndex(tree.model()->index(0, 0, top));
-       }},
-      {"another folder opened",
-       [](QTreeView &tree) {
-         QModelIndex top = tree.model()->index(0, 0);
-         tree.expand(tree.model()->index(0, 0, top));
-       }},
+      {"another folder chosen", [&](QTreeView &tree) { tree.setCurrentIndex(Beside(tree, home)); }},
+      {"another folder opened", [&](QTreeView &tree) { tree.expand(Beside(tree, home)); }},
       {"the top folder closed", [](QTreeView &tree) { tree.collapse(tree.model()->index(0, 0)); }},
   };
   int added = 0;
@@ -149,12 +154,12 @@ TEST_F(FolderChooserTest, OnceTheUserMovesThroughTheTreeTheViewStaysWhereTheUser
     vcl::FolderChooser chooser("", nullptr);
     chooser.show();
     QTreeView &tree = Tree(chooser);
-    ASSERT_TRUE(WaitForListing(Folders(chooser), home.parent_path(), 41 + added)) << move;
+    ASSERT_TRUE(WaitForListing(Folders(chooser), home.parent_path(), ManyFolders + added)) << move;
     make(tree);
     const int left = tree.verticalScrollBar()->value();
-    // A new folder beside the home folder: its listing is sorted again.
+    // A new folder beside the home folder, above it: its listing is sorted again.
     std::filesystem::create_directory(home.parent_path() / ("b" + std::to_string(++added)));
-    ASSERT_TRUE(WaitForListing(Folders(chooser), home.parent_path(), 41 + added)) << move;
+    ASSERT_TRUE(WaitForListing(Folders(chooser), home.parent_path(), ManyFolders + added)) << move;
     EXPECT_EQ(tree.verticalScrollBar()->value(), left) << move;
   }
 }
