@@ -9,6 +9,10 @@ std::string SaverProgram() {
   return std::string(dist ? dist : SAYLOOM_BUILT_DIST_DIR) + "/ルミナーレ.scr";
 }
 
+std::string SaverProgramIn(const std::filesystem::path &folder) {
+  return (folder / std::filesystem::path(SaverProgram()).filename()).string();
+}
+
 std::string HostWindowProgram() { return SAYLOOM_HOST_WINDOW; }
 
 std::string OutputFolder() { return SAYLOOM_E2E_OUTPUT_DIR; }

@@ -2,6 +2,7 @@
 // (tests/support/x_server.h), driven by real input (tests/support/gestures.h).
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "tests/support/gestures.h"
@@ -12,6 +13,8 @@ namespace e2e {
 
 // The saver program in the shipped folder, and the host stand-in.
 std::string SaverProgram();
+// The saver program inside `folder`, a copy of the shipped folder.
+std::string SaverProgramIn(const std::filesystem::path &folder);
 std::string HostWindowProgram();
 std::string OutputFolder();
 

@@ -153,11 +153,6 @@ protected:
     return copy;
   }
 
-  // The saver program inside `folder`, a copy of the shipped folder.
-  static std::string ProgramIn(const fs::path &folder) {
-    return (folder / fs::path(e2e::SaverProgram()).filename()).string();
-  }
-
   fs::path Log() const { return folder_ / "messages.log"; }
 
   // The Windows folder, and the user's data beside it.
@@ -203,7 +198,7 @@ TEST_F(SaverRunTest, ShowsTheKanaWithAStoredFaceOfColourPicturesOnly) {
       << "[Font]\r\nName=Noto Color Emoji\r\nCharset=0\r\n";
   std::ofstream(userData_ / "Font.dat", std::ios::binary) << "\x01";
   const fs::path copy = CopyOfProgram();
-  support::Process saver = StartSaver(ProgramIn(copy));
+  support::Process saver = StartSaver(e2e::SaverProgramIn(copy));
   const support::Window form = WaitForFireflies(saver);
   ASSERT_NE(form, 0u) << ReadFile(copy / "ZQVexel_DebugLog.txt");
   support::TypeKeys({"x"});
@@ -279,7 +274,7 @@ TEST_F(SaverRunTest, FoldersNamedWithAnAccentKeepTheirDataAndThePassWord) {
   RegisterExitPassWord("Hotaru7");
   const fs::path copy = folder_ / "josé" / "dist";
   fs::copy(fs::path(e2e::SaverProgram()).parent_path(), copy, fs::copy_options::recursive);
-  support::Process saver = StartSaver(ProgramIn(copy));
+  support::Process saver = StartSaver(e2e::SaverProgramIn(copy));
   const support::Window form = WaitForFireflies(saver);
   ASSERT_NE(form, 0u);
   support::TypeKeys({"x"});
@@ -294,7 +289,7 @@ TEST_F(SaverRunTest, AFolderNameThatIsNoTextEndsTheProgramWithAMessage) {
   const fs::path copy = CopyOfProgram();
   const fs::path broken = folder_ / "jos\xE9";
   fs::rename(copy, broken);
-  const std::string program = ProgramIn(broken);
+  const std::string program = e2e::SaverProgramIn(broken);
   const std::string windows = (folder_ / "jos\xE9" / "Windows").string();
   for (const auto &[saverProgram, windowsFolder] :
        {std::pair{program, windows_.string()}, {e2e::SaverProgram(), windows}}) {
@@ -308,7 +303,7 @@ TEST_F(SaverRunTest, AFolderNameThatIsNoTextEndsTheProgramWithAMessage) {
 TEST_F(SaverRunTest, AMissingImageArchiveEndsStartUpThroughTheDebugLog) {
   const fs::path copy = CopyOfProgram();
   fs::remove(copy / "SayloomLumivaneSaverData" / "sayloom.vla");
-  support::Process saver = StartSaver(ProgramIn(copy));
+  support::Process saver = StartSaver(e2e::SaverProgramIn(copy));
   EXPECT_EQ(support::WaitForExit(saver), 1);
   const std::string log = ReadFile(copy / "ZQVexel_DebugLog.txt");
   EXPECT_EQ(log.rfind("#00001 | Flickett.bmp " + win32::Utf8ToCp932("＠ "), 0), 0u) << log;
@@ -323,7 +318,7 @@ TEST_F(SaverRunTest, AMissingImageArchiveEndsStartUpThroughTheDebugLog) {
 // screen as the shipped picture is: here red on the left, blue on the right, at 102 / 255.
 TEST_F(SaverRunTest, ABackgroundOfTheLongestTextureSideIsShownDimmedOverTheScreen) {
   const fs::path copy = CopyOfProgram();
-  const std::string program = ProgramIn(copy);
+  const std::string program = e2e::SaverProgramIn(copy);
   const auto dimHalves = [](const QImage &shot) {
     int red = 0;
     int blue = 0;
@@ -366,7 +361,7 @@ TEST_F(SaverRunTest, ADamagedBackgroundShowsTheJpegErrorAndEnds) {
                                     std::string(claimsTooLong.begin(), claimsTooLong.end())}) {
     std::ofstream(background, std::ios::binary | std::ios::trunc) << spoilt;
     fs::remove(Log());
-    support::Process saver = StartSaver(ProgramIn(copy));
+    support::Process saver = StartSaver(e2e::SaverProgramIn(copy));
     EXPECT_EQ(support::WaitForExit(saver), 1) << spoilt.size() << " bytes";
     const std::string messages = ReadFile(Log());
     EXPECT_EQ(messages.rfind("ルミナーレ\tJPEG エラー #", 0), 0u) << messages;

@@ -51,7 +51,7 @@ TEST(SetteiDialog, RunFromAFolderNamedWithAnAccentItKeepsThePassWordAndOpensItsH
   support::WriteFile(data / "Font.dat", "\x01");
   const fs::path shellLog = folder / "shell.log";
   support::Process saver = support::StartXClient(
-      {(copy / fs::path(e2e::SaverProgram()).filename()).string()},
+      {e2e::SaverProgramIn(copy)},
       {.environment = {{"SAYLOOM_MESSAGE_LOG", (folder / "messages.log").string()},
                        {"SAYLOOM_SHELL_LOG", shellLog.string()},
                        {"WINDIR", (folder / "Windows").string()}}});
