@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-translations-l10n libgl-dev
   libx11-dev libx11-xcb-dev libxcb1-dev libxext-dev libxrender-dev
-  libjpeg62-turbo-dev
+  libjpeg62-turbo-dev libexif-dev libjpeg-turbo-progs
   libglib2.0-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
   fonts-noto-color-emoji
@@ -17,7 +17,10 @@ PACKAGES=(
   libpixman-1-dev
   clang libclang-rt-14-dev clang-format
   g++-aarch64-linux-gnu
-  xvfb xauth xdotool x11-utils openbox
+  xvfb xauth xdotool x11-utils x11-xserver-utils openbox
+  xserver-xorg-core xserver-xorg-video-dummy xterm
+  xfwm4 picom
+  pulseaudio pulseaudio-utils sox espeak-ng
   xscreensaver-data time
 )
 
