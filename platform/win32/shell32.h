@@ -2,12 +2,13 @@
 // desktop associates with it.
 #pragma once
 
+#include "platform/win32/system_errors.h"
 #include "platform/win32/windows_types.h"
 
-// The result of ShellExecuteA: a value above 32 means success, others are the error codes below.
+// The result of ShellExecuteA: a value above 32 means success, others are ERROR_FILE_NOT_FOUND
+// or SE_ERR_NOASSOC.
 using HINSTANCE = struct HINSTANCE__ *;
 
-constexpr int ERROR_FILE_NOT_FOUND = 2;
 constexpr int SE_ERR_NOASSOC = 31;
 
 // Opens `file` (a code page 932 path, or an address such as "https://...") as the desktop's

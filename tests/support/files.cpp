@@ -6,7 +6,9 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -109,6 +111,22 @@ FileSizeLimit::~FileSizeLimit() {
   limit.rlim_cur = previousLimit_;
   setrlimit(RLIMIT_FSIZE, &limit);
   std::signal(SIGXFSZ, previousHandler_);
+}
+
+SmallDisk::SmallDisk(const std::filesystem::path &folder, std::uint64_t kib) : folder_(folder) {
+  std::filesystem::create_directories(folder);
+  const std::string size = "size=" + std::to_string(kib) + "k";
+  if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, size.c_str()) != 0)
+    throw std::system_error(errno, std::generic_category(), "mount a tmpfs on " + folder.string());
+}
+
+SmallDisk::~SmallDisk() { ::umount2(folder_.c_str(), MNT_DETACH); }
+
+std::uint64_t SmallDisk::FreeBytes() const {
+  struct statvfs disk {};
+  if (::statvfs(folder_.c_str(), &disk) != 0)
+    throw std::system_error(errno, std::generic_category(), "statvfs " + folder_.string());
+  return static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize;
 }
 
 } // namespace support

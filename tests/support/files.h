@@ -40,6 +40,23 @@ private:
   void (*previousHandler_)(int);
 };
 
+// While it lives, a disk of `kib` KiB (a tmpfs) is mounted on `folder` (made when missing; what it
+// held is hidden meanwhile), for a test run with mounts of its own (RanWithItsOwnMounts,
+// own_process.h). A disk that cannot be mounted throws std::system_error: the test fails.
+class SmallDisk {
+public:
+  SmallDisk(const std::filesystem::path &folder, std::uint64_t kib);
+  ~SmallDisk();
+  SmallDisk(const SmallDisk &) = delete;
+  SmallDisk &operator=(const SmallDisk &) = delete;
+
+  // What is still free on it.
+  std::uint64_t FreeBytes() const;
+
+private:
+  std::filesystem::path folder_;
+};
+
 // The folder a fuzz seed program writes its corpus into, its one argument; with any other
 // arguments the program ends with its usage on standard error and code 2.
 std::filesystem::path SeedFolder(int argc, char **argv);

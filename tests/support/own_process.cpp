@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace support {
 namespace {
@@ -14,15 +17,16 @@ namespace {
 // Set in the new run to the test it is to run.
 constexpr const char *kOwnProcessVariable = "SAYLOOM_TEST_OWN_PROCESS";
 
-} // namespace
-
-bool RanInOwnProcess() {
+// Runs the current test again by `launcher` followed by the test program, unless this is that
+// run; true when it was run again.
+bool RanAgain(std::vector<std::string> launcher) {
   const std::string name = CurrentTestName();
   const char *running = std::getenv(kOwnProcessVariable);
   if (running && name == running)
     return false;
-  Process run = Start({"/proc/self/exe", "--gtest_filter=" + name},
-                      {.environment = {{kOwnProcessVariable, name}}, .pipes = true});
+  launcher.insert(launcher.end(), {std::filesystem::read_symlink("/proc/self/exe").string(),
+                                   "--gtest_filter=" + name});
+  Process run = Start(launcher, {.environment = {{kOwnProcessVariable, name}}, .pipes = true});
   const std::string text = ReadToEnd(run.output);
   const std::optional<int> code = WaitForExit(run);
   // A filter that matched nothing would pass too: the run must say that it passed one test.
@@ -30,6 +34,17 @@ bool RanInOwnProcess() {
       << "the test's own run:\n"
       << text;
   return true;
+}
+
+} // namespace
+
+bool RanInOwnProcess() { return RanAgain({}); }
+
+bool RanWithItsOwnMounts() {
+  std::vector<std::string> launcher = {"unshare", "--mount", "--propagation", "private"};
+  if (geteuid() != 0)
+    launcher.insert(launcher.begin() + 1, "--map-root-user");
+  return RanAgain(launcher);
 }
 
 } // namespace support

@@ -7,6 +7,16 @@
 //       return;
 //     ... the test, in a process of its own ...
 //   }
+//
+// Tests of a full disk run again with mounts of their own, where they mount a small disk
+// (support::SmallDisk, files.h) that nothing outside the run sees:
+//
+//   TEST_F(Install, ...) {
+//     if (support::RanWithItsOwnMounts())
+//       return;
+//     support::SmallDisk disk(folder, 256);
+//     ... the test, on a disk of 256 KiB at `folder` ...
+//   }
 #pragma once
 
 namespace support {
@@ -15,5 +25,9 @@ namespace support {
 // set so far), fails the current test when that run does not pass it, and returns true. In that
 // run: returns false, and the test goes on there.
 bool RanInOwnProcess();
+// As RanInOwnProcess, the new run in a mount namespace of its own (unshare; in a user namespace
+// of its own too when the test program is not root, where it counts as root), whose mounts go
+// with it.
+bool RanWithItsOwnMounts();
 
 } // namespace support
