@@ -80,24 +80,33 @@ void TForm1::ButtonInstClick(TObject *) {
   if (!DirectoryExists(installFolder))
     ForceDirectories(installFolder);
   DataFolder = DataFolderOf(WindowsFolder);
-  if (!DirectoryExists(DataFolder)) {
+  if (!DirectoryExists(DataFolder))
     ForceDirectories(DataFolder);
-    MoveOlderUserFiles();
-  }
-  ReportResult(CopyShippedFiles());
+  bool moved = MoveOlderUserFiles();
+  bool copied = CopyShippedFiles();
+  ReportResult(moved && copied);
   Close();
 }
 
-// User files of the layout before DataFolder existed lay beside the shipped data; each is
-// deleted only once its copy is in place.
-void TForm1::MoveOlderUserFiles() {
+// User files of the layout before DataFolder existed lay beside the shipped data. Each goes over
+// whenever DataFolder has none of its name, so one that a full disk kept back goes at the next
+// installation, and none replaces the user's newer file; it is deleted only once its copy is in
+// place.
+bool TForm1::MoveOlderUserFiles() {
   AnsiString oldFolder = WindowsFolder + "/" + ShippedDataFolderName + "/";
+  bool moved = true;
   for (const AnsiString &name :
        {AddedWordFileName(), AnsiString(SetteiFileName), AnsiString(FontFileName)}) {
     AnsiString oldFile = oldFolder + name;
-    if (FileExists(oldFile) && Copy(oldFile, DataFolder + "/" + name, FALSE))
+    AnsiString newFile = DataFolder + "/" + name;
+    if (!FileExists(oldFile) || FileExists(newFile))
+      continue;
+    if (Copy(oldFile, newFile, TRUE))
       DeleteFileA(oldFile.c_str());
+    else
+      moved = false;
   }
+  return moved;
 }
 
 bool TForm1::CopyShippedFiles() {
@@ -106,8 +115,10 @@ bool TForm1::CopyShippedFiles() {
   AnsiString saverName = win32::Utf8ToCp932("ルミナーレ.scr");
   Copy(shippedData + "Haikei.jpg", installedData + "Haikei.jpg", FALSE);
   Copy(shippedData + "sayloom.vla", installedData + "sayloom.vla", FALSE);
-  // The user's own added proverbs stay; the template only starts a missing file.
-  Copy(shippedData + AddedWordFileName(), DataFolder + "/" + AddedWordFileName(), TRUE);
+  // The user's own added proverbs stay; the template only starts a missing file, and never while
+  // older proverbs still wait to be moved, which it would keep out for good.
+  if (!FileExists(installedData + AddedWordFileName()))
+    Copy(shippedData + AddedWordFileName(), DataFolder + "/" + AddedWordFileName(), TRUE);
   Copy(SourceFolder + "ReadMe.txt", installedData + "ReadMe.txt", FALSE);
   Copy(SourceFolder + "VBMP3.dll", WindowsFolder + "/VBMP3.dll", FALSE);
   return Copy(SourceFolder + saverName, WindowsFolder + "/" + saverName, FALSE);

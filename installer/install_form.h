@@ -24,7 +24,8 @@ public:
   AnsiString DataFolder;
 
 private:
-  void MoveOlderUserFiles();
+  // Moves the older layout's user files into DataFolder; false when one could not be moved.
+  bool MoveOlderUserFiles();
   // Copies the shipped files into place; true when the screen saver program was copied.
   bool CopyShippedFiles();
   void ReportResult(bool installed);

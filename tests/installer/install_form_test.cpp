@@ -4,6 +4,7 @@
 #include "platform/win32/kernel32.h"
 #include "tests/support/files.h"
 #include "tests/support/gestures.h"
+#include "tests/support/own_process.h"
 #include "tests/support/process.h"
 #include "tests/support/x_server.h"
 
@@ -43,6 +44,22 @@ std::map<std::string, std::string> Tree(const fs::path &folder) {
     tree[fs::relative(entry.path(), folder).string()] =
         entry.is_directory() ? std::string("<folder>") : ReadFile(entry.path());
   return tree;
+}
+
+// The files of Tree(), without the folders.
+std::map<std::string, std::string> Files(const fs::path &folder) {
+  std::map<std::string, std::string> files = Tree(folder);
+  std::erase_if(files, [](const auto &file) { return file.second == "<folder>"; });
+  return files;
+}
+
+// `size` bytes that tell which file they came from.
+std::string Bytes(const std::string &origin, std::size_t size) {
+  std::string bytes;
+  while (bytes.size() < size)
+    bytes += origin;
+  bytes.resize(size);
+  return bytes;
 }
 
 // A shipped folder with the installer in it, a Windows folder inside a drive of its own, and the
@@ -95,6 +112,35 @@ protected:
     if (window)
       support::ClickInWindow(*window, x, kButtonY);
     return support::WaitForExit(installer);
+  }
+
+  // Shipped files of a real installation's proportions (576 KiB in all), of their own bytes.
+  void ShipLargeFiles() {
+    for (const auto &[name, kib] :
+         std::map<std::string, std::size_t>{{"ルミナーレ.scr", 300},
+                                            {"VBMP3.dll", 100},
+                                            {"ReadMe.txt", 8},
+                                            {"SayloomLumivaneSaverData/Haikei.jpg", 40},
+                                            {"SayloomLumivaneSaverData/sayloom.vla", 120},
+                                            {"SayloomLumivaneSaverData/追加問題.txt", 8}})
+      WriteFile(shipped_ / name, Bytes(name, kib << 10));
+  }
+  // Each shipped file where it is installed (relative to the drive), with what it holds there.
+  std::map<std::string, std::string> InstalledFiles() const {
+    std::map<std::string, std::string> installed;
+    for (const char *name : {"ルミナーレ.scr", "VBMP3.dll"})
+      installed["WINDOWS/" + std::string(name)] = ReadFile(shipped_ / name);
+    for (const char *name : {"Haikei.jpg", "sayloom.vla"})
+      installed["WINDOWS/SayloomLumivaneSaverData/" + std::string(name)] =
+          ReadFile(shipped_ / "SayloomLumivaneSaverData" / name);
+    installed["WINDOWS/SayloomLumivaneSaverData/ReadMe.txt"] = ReadFile(shipped_ / "ReadMe.txt");
+    installed["Brellwick/SayloomLumivaneSaverData/追加問題.txt"] =
+        ReadFile(shipped_ / "SayloomLumivaneSaverData" / "追加問題.txt");
+    return installed;
+  }
+  void ForgetTheLogs() const {
+    fs::remove(root_ / "messages.log");
+    fs::remove(root_ / "shell.log");
   }
 
   std::string Messages() const { return ReadFile(root_ / "messages.log"); }
@@ -214,6 +260,66 @@ TEST_F(InstallerRun, InstallsIntoAWindowsFolderLongerThanWindowsAllows) {
   EXPECT_EQ(ReadFile(installedData_ / "sayloom.vla"), "new archive");
   EXPECT_EQ(ReadFile(userData_ / "追加問題.txt"), "template");
   EXPECT_EQ(Messages(), OneMessage(kSuccess));
+}
+
+// Whichever file the disk fills up in, each installed file is whole or absent.
+TEST_F(InstallerRun, AFreshInstallOnATooSmallDiskLeavesEveryFileWholeOrAbsent) {
+  if (support::RanWithItsOwnMounts())
+    return;
+  ShipLargeFiles();
+  const std::map<std::string, std::string> installed = InstalledFiles();
+  for (const std::uint64_t kib : {16, 96, 200, 360}) {
+    SCOPED_TRACE(std::to_string(kib) + " KiB");
+    support::SmallDisk disk(drive_, kib);
+    fs::create_directories(windows_);
+    ForgetTheLogs();
+
+    EXPECT_EQ(RunAndClick(kInstallX), 0);
+
+    for (const auto &[path, content] : Files(drive_)) {
+      const auto expected = installed.find(path);
+      EXPECT_TRUE(expected != installed.end() && content == expected->second)
+          << path << " holds " << content.size() << " bytes that were not shipped so";
+    }
+    EXPECT_FALSE(fs::exists(windows_ / "ルミナーレ.scr"));
+    EXPECT_EQ(Messages(), OneMessage(kFailure));
+  }
+}
+
+// The older layout's added proverbs do not fit beside the program side: they stay where they
+// were, whole, the user is told, and once there is room the next installation moves them.
+TEST_F(InstallerRun, OlderUserFilesOnANearlyFullDiskAreKeptAndMovedOnceThereIsRoom) {
+  if (support::RanWithItsOwnMounts())
+    return;
+  ShipLargeFiles();
+  support::SmallDisk disk(drive_, 2048);
+  const std::map<std::string, std::string> userFiles = {
+      {"追加問題.txt", Bytes("user proverbs", 700 << 10)},
+      {"Settei.ini", "[AddWord]\r\nOnly=1\r\n"},
+      {"Font.dat", "\x01"}};
+  for (const auto &[name, content] : userFiles)
+    WriteFile(installedData_ / name, content);
+  // Room for the program side and the two small user files, not for the proverbs.
+  WriteFile(drive_ / "filler", std::string(disk.FreeBytes() - (640 << 10), 'f'));
+
+  EXPECT_EQ(RunAndClick(kInstallX), 0);
+
+  EXPECT_EQ(Messages(), OneMessage(kFailure));
+  EXPECT_EQ(ShellCalls(), "");
+  EXPECT_EQ(ReadFile(installedData_ / "追加問題.txt"), userFiles.at("追加問題.txt"));
+  EXPECT_EQ(Files(userData_),
+            (std::map<std::string, std::string>{{"Settei.ini", userFiles.at("Settei.ini")},
+                                                {"Font.dat", userFiles.at("Font.dat")}}));
+  EXPECT_EQ(ReadFile(windows_ / "ルミナーレ.scr"), ReadFile(shipped_ / "ルミナーレ.scr"));
+
+  fs::remove(drive_ / "filler");
+  ForgetTheLogs();
+  EXPECT_EQ(RunAndClick(kInstallX), 0);
+
+  EXPECT_EQ(Messages(), OneMessage(kSuccess));
+  EXPECT_EQ(Files(userData_), userFiles);
+  for (const auto &[name, content] : userFiles)
+    EXPECT_FALSE(fs::exists(installedData_ / name)) << name;
 }
 
 TEST(InstallForm, WelcomeWindowShowsTwoLinesAndBothButtons) {
