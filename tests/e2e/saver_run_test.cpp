@@ -583,6 +583,47 @@ TEST_F(SaverMusicTest, FifosNamedLikeMusicAreNoMusicAndAKeyStillEndsTheSaver) {
   EXPECT_EQ(TypeUntilItEnds(saver), 0);
 }
 
+// The installer of the shipped folder run again while the installed saver plays MP3 music: the
+// program and its library are replaced, the saver runs on from the files it started with and
+// still ends on a mouse move. The installer's button is pressed with events sent to its window,
+// since the saver holds the pointer and a real move would end it.
+TEST_F(SaverMusicTest, InstallingAgainWhileTheInstalledSaverPlaysLeavesItRunning) {
+  const auto install = [this] {
+    const fs::path log = folder_ / "installer.log";
+    fs::remove(log);
+    support::Process installer = support::StartXClient(
+        {(fs::path(e2e::SaverProgram()).parent_path() / "SayloomLumivaneSaverSetUp").string()},
+        {.environment = {{"SAYLOOM_MESSAGE_LOG", log.string()},
+                         {"SAYLOOM_SHELL_LOG", (folder_ / "shell.log").string()},
+                         {"WINDIR", windows_.string()}}});
+    const std::optional<support::Window> window = support::WaitForWindowOf(installer.pid);
+    EXPECT_TRUE(window) << "the installer showed no window";
+    if (window)
+      support::SendClick(*window, 88, 88);
+    EXPECT_EQ(support::WaitForExit(installer), 0);
+    return ReadFile(log);
+  };
+  const std::string installed = "ルミナーレのインストール\tルミナーレをインストールしました。\\n";
+  WriteMusicSettings("1");
+  support::WriteFile(MusicFolder() / "piece.mp3", support::Mp3FileBytes(60));
+  ASSERT_EQ(install().rfind(installed, 0), 0u);
+  support::Process saver = StartSaver(e2e::SaverProgramIn(windows_));
+  const support::Window form = WaitForFireflies(saver);
+  ASSERT_NE(form, 0u);
+  ASSERT_TRUE(support::WaitUntil([&] { return PlaysSound(saver.pid); }));
+
+  const std::string messages = install();
+
+  EXPECT_EQ(messages.rfind(installed, 0), 0u) << messages;
+  const std::string maps = ReadFile("/proc/" + std::to_string(saver.pid) + "/maps");
+  EXPECT_NE(maps.find((windows_ / "VBMP3.dll").string() + " (deleted)"), std::string::npos)
+      << "the saver does not run on its own library";
+  EXPECT_TRUE(StillRunsAfterItsInput(saver, form)) << "the saver stopped";
+  EXPECT_TRUE(PlaysSound(saver.pid));
+  EXPECT_EQ(SwingThePointerUntilItEnds(saver), 0);
+  EXPECT_EQ(ReadFile(Log()), "");
+}
+
 // A host, a session manager or a terminal ends the saver by a signal, music on or off; it ends
 // by that signal, so its sender sees the usual status, and gives back its audio device first.
 // As above, the time it takes to end is not asserted.

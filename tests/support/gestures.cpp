@@ -63,6 +63,25 @@ void SendKey(Window window, const std::string &keyName) {
   XSync(display, False);
 }
 
+void SendClick(Window window, int x, int y) {
+  ::Display *display = TestDisplay();
+  for (int type : {ButtonPress, ButtonRelease}) {
+    XEvent event{};
+    event.xbutton.type = type;
+    event.xbutton.display = display;
+    event.xbutton.window = window;
+    event.xbutton.root = DefaultRootWindow(display);
+    event.xbutton.x = x;
+    event.xbutton.y = y;
+    event.xbutton.button = Button1;
+    event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+    event.xbutton.same_screen = True;
+    XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
+               &event);
+  }
+  XSync(display, False);
+}
+
 void RequestClose(Window window) {
   ::Display *display = TestDisplay();
   XEvent event{};

@@ -23,6 +23,9 @@ void ClickInWindow(Window window, int x, int y);
 void TypeKeys(const std::vector<std::string> &keyNames);
 // Sends one key press and release straight to a window, whatever has the focus.
 void SendKey(Window window, const std::string &keyName);
+// Sends a press and release of button 1 at a point of a window (relative to its top left) straight
+// to it, whoever holds the pointer: a full-screen saver grabs it, and a real move would end it.
+void SendClick(Window window, int x, int y);
 // Asks a window to close as a window manager's close button does.
 void RequestClose(Window window);
 // Destroys a window of another program, as any X client may.
