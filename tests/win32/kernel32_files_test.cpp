@@ -143,8 +143,9 @@ TEST_F(FileCallsTest, CopyIntoAReadOnlyFolderOrOverAReadOnlyFileIsRefused) {
   fs::permissions(folder_ / "locked", fs::perms::owner_all);
 }
 
-// A program, and a library it has mapped, read on from their old files, as on Windows, where a
-// file in use cannot be replaced at all. A copy into the running file cut it short under them.
+// A running program, and a file held open as a library is mapped, read on from their old bytes,
+// as on Windows, where a file in use cannot be replaced at all. A copy into the file in place cut
+// it short under them.
 TEST_F(FileCallsTest, ARunningProgramAndAnOpenFileKeepTheirOwnBytes) {
   fs::copy_file("/bin/sleep", folder_ / "running");
   Write("library", "old library");
