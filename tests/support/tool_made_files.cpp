@@ -3,6 +3,7 @@
 #include "tests/support/files.h"
 #include "tests/support/process.h"
 
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -13,6 +14,14 @@ namespace {
 void RunTool(const std::vector<std::string> &arguments) {
   if (Run(arguments) != 0)
     throw std::runtime_error(arguments.at(0) + " did not write its file");
+}
+
+std::vector<std::string> Words(const std::string &line) {
+  std::vector<std::string> words;
+  std::istringstream stream(line);
+  for (std::string word; stream >> word;)
+    words.push_back(word);
+  return words;
 }
 
 // A binary PPM picture, what cjpeg reads.
@@ -36,9 +45,11 @@ void WriteSpeechWav(const std::filesystem::path &file, const std::string &text) 
 void WriteMusicWav(const std::filesystem::path &file) {
   // -R: sox seeds its noise (the plucks) and dither the same way at every run. The type is
   // named, as the file may be named for another.
-  RunTool({"sox", "-R",    "-q", "-n",    "-r",          "44100",   "-c", "2",
-           "-b",  "16",    "-t", "wav",   file.string(), "synth",   "3",  "pluck",
-           "A2",  "pluck", "C3", "pluck", "E3",          "tremolo", "6",  "reverb"});
+  std::vector<std::string> arguments = Words("sox -R -q -n -r 22050 -c 1 -b 16 -t wav");
+  arguments.push_back(file.string());
+  for (std::string &effect : Words("synth 3 pluck A2 pluck C3 pluck E3 tremolo 6 reverb"))
+    arguments.push_back(effect);
+  RunTool(arguments);
 }
 
 void WriteJpeg(const std::filesystem::path &file, int width, int height) {

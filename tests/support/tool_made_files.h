@@ -13,7 +13,7 @@ namespace support {
 
 // espeak-ng's WAV file (22.05 kHz, mono) of `text` spoken.
 void WriteSpeechWav(const std::filesystem::path &file, const std::string &text);
-// sox's WAV file (44.1 kHz, stereo, 3 s) of a plucked chord with tremolo and reverb, the same
+// sox's WAV file (22.05 kHz, mono, 3 s) of a plucked chord with tremolo and reverb, the same
 // bytes at every run.
 void WriteMusicWav(const std::filesystem::path &file);
 // cjpeg's JPEG file of a `width` x `height` colour gradient.

@@ -139,8 +139,9 @@ std::string AsLayerII(std::string frames) {
 
 TEST_F(Vbmp3, RefusesWhatIsNoMp3FileWithAZeroPlayingTime) {
   ASSERT_EQ(vbmp3_init(), TRUE);
-  // What a user may rename, as the programs that made it wrote it.
-  support::WriteSpeechWav(Folder / "speech.mp3", "Good evening. The fireflies are out tonight.");
+  // What a user may rename, as the programs that made it wrote it: SDL_mixer played the two WAV
+  // files as bursts of noise at full scale.
+  support::WriteSpeechWav(Folder / "speech.mp3", "Speech is silver, silence is golden.");
   support::WriteMusicWav(Folder / "music.mp3");
   support::WriteJpeg(Folder / "picture.mp3", 640, 480);
   const struct {
