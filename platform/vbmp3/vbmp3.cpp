@@ -35,7 +35,9 @@ BOOL vbmp3_open(const char *fileName, void *info) {
   vbmp3_close();
   if (info != nullptr)
     std::memset(info, 0, VBMP3_INFO_SIZE);
-  if (!Ready || fileName == nullptr)
+  // SDL_mixer takes the type from the name, and libmpg123 finds a few false frames in other
+  // files (the samples of a WAV file): played, they are bursts of noise.
+  if (!Ready || fileName == nullptr || !vbmp3::HoldsMpegAudio(win32::LinuxFileName(fileName)))
     return FALSE;
   OpenedMusic = audio::LoadMusic(fileName);
   if (OpenedMusic != nullptr && Mix_GetMusicType(OpenedMusic) != MUS_MP3)

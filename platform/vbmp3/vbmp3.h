@@ -17,7 +17,8 @@ constexpr std::size_t VBMP3_PLAYTIME_OFFSET = 268;
 VBMP3_API BOOL vbmp3_init();
 // Opens `fileName` (code page 932 path) in place of the open file and writes its record into the
 // VBMP3_INFO_SIZE bytes at `info`: all zero, then the playing time, as long as the file's frames
-// last. FALSE, with a zero record, when the library is not ready or the file is no playable MP3.
+// last. FALSE, with a zero record, when the library is not ready or the file is no playable MP3:
+// not MPEG audio, whatever its name says, or not decoded by SDL_mixer.
 VBMP3_API BOOL vbmp3_open(const char *fileName, void *info);
 // Plays the opened file from its start in the background and returns at once.
 VBMP3_API BOOL vbmp3_play();

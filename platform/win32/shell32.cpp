@@ -3,15 +3,15 @@
 #include "platform/win32/cp932.h"
 #include "platform/win32/file_names.h"
 
-#include <QDesktopServices>
-#include <QString>
-#include <QUrl>
+// After the Windows types: GLib's TRUE and FALSE macros would rewrite their declarations.
+#include "platform/win32/desktop_applications.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -60,6 +60,46 @@ std::intptr_t Refusal(const char *operation, const std::string &target) {
   return 0;
 }
 
+struct Free {
+  void operator()(gpointer memory) const { g_free(memory); }
+};
+
+// The type whose applications open `target`: an address's scheme as browsers declare it
+// ("x-scheme-handler/https"), or the document's content type.
+std::string TypeOf(const std::string &target) {
+  if (!IsAddress(target))
+    return win32::ContentType(target);
+  std::string type = "x-scheme-handler/";
+  for (char letter : target.substr(0, target.find(':')))
+    type.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(letter))));
+  return type;
+}
+
+// What the application is given: the address, or the document as a file URI.
+std::string UriOf(const std::string &target) {
+  if (IsAddress(target))
+    return target;
+  std::error_code error;
+  std::unique_ptr<char, Free> uri(
+      g_filename_to_uri(std::filesystem::absolute(target, error).c_str(), nullptr, nullptr));
+  return uri ? uri.get() : "";
+}
+
+// Starts the first of the desktop's applications for the target's type that can be started. GIO
+// hands it the target as its Exec line asks (a path for %f, the URI for %u), and starts one that
+// runs in a terminal inside one.
+bool OpenWithDesktopApplication(const std::string &target) {
+  std::string uri = UriOf(target);
+  if (uri.empty())
+    return false;
+  GList uris{uri.data(), nullptr, nullptr};
+  for (const win32::DesktopApplication &application :
+       win32::DesktopApplications(TypeOf(target).c_str()))
+    if (g_app_info_launch_uris(application.get(), &uris, nullptr, nullptr))
+      return true;
+  return false;
+}
+
 } // namespace
 
 HINSTANCE ShellExecuteA(HWND, const char *operation, const char *file, const char *parameters,
@@ -73,7 +113,5 @@ HINSTANCE ShellExecuteA(HWND, const char *operation, const char *file, const cha
   }
   if (refusal)
     return Result(refusal);
-  QUrl url = IsAddress(target) ? QUrl(QString::fromStdString(target))
-                               : QUrl::fromLocalFile(QString::fromStdString(target));
-  return Result(QDesktopServices::openUrl(url) ? kOpened : SE_ERR_NOASSOC);
+  return Result(OpenWithDesktopApplication(target) ? kOpened : SE_ERR_NOASSOC);
 }

@@ -12,8 +12,9 @@ using HINSTANCE = struct HINSTANCE__ *;
 constexpr int SE_ERR_NOASSOC = 31;
 
 // Opens `file` (a code page 932 path, or an address such as "https://...") as the desktop's
-// "open" does. Only the default verb (null, "" or "open") is known; parameters, working folder
-// and show command are not used on Linux. When kShellLogVariable names a file, each call is
+// "open" does: starts the desktop's application for the document's type or the address's scheme.
+// Only the default verb (null, "" or "open") is known; parameters, working folder and show
+// command are not used on Linux. When kShellLogVariable names a file, each call is
 // appended to it as one UTF-8 line (verb, file, parameters, folder, show command, tab separated)
 // and nothing is opened; the result is still the refusal of an unknown verb or a missing file.
 HINSTANCE ShellExecuteA(HWND owner, const char *operation, const char *file, const char *parameters,

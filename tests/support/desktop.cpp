@@ -8,6 +8,15 @@ namespace support {
 
 namespace fs = std::filesystem;
 
+void WriteNotingProgram(const fs::path &program) {
+  WriteFile(program, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$0.arguments\"\n");
+  fs::permissions(program, fs::perms::owner_all);
+}
+
+std::string NotedArguments(const fs::path &program) {
+  return ReadFile(program.string() + ".arguments");
+}
+
 Desktop::Desktop(const fs::path &folder) : folder_(folder) {
   fs::create_directories(folder_ / "config");
   fs::create_directories(folder_ / "data" / "applications");

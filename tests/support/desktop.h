@@ -1,6 +1,6 @@
-// A desktop of the test's own for the lookup of the application that opens a file type: XDG
-// folders below a folder, set in the environment, with the system's MIME database but none of
-// its applications.
+// A desktop of the test's own for the lookup and start of the application that opens a file
+// type or an address: XDG folders below a folder, set in the environment, with the system's MIME
+// database but none of its applications.
 //
 //   support::Desktop desktop(folder);
 //   desktop.AddApplication("edit.desktop", {.exec = "edit %F", .mimeTypes = "text/plain;"});
@@ -20,6 +20,11 @@ struct DesktopApplication {
   std::string mimeTypes = ""; // the MimeType line, as "text/plain;"
   bool terminal = false;      // Terminal=true: it runs in a terminal
 };
+
+// A program of the desktop's for tests: a script at `program` that notes the arguments of each
+// start, one a line, where NotedArguments reads them.
+void WriteNotingProgram(const std::filesystem::path &program);
+std::string NotedArguments(const std::filesystem::path &program);
 
 class Desktop {
 public:

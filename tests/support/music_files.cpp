@@ -25,6 +25,7 @@ struct Mp3Bitrate {
 constexpr Mp3Bitrate Kbps128{9, 417};
 constexpr Mp3Bitrate Kbps192{11, 626};
 constexpr Mp3Bitrate Kbps320{14, 1044};
+constexpr Mp3Bitrate FreeFormat128{0, 417};
 
 void Append32(std::string &bytes, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8)
@@ -55,6 +56,8 @@ int FramesLasting(double seconds) {
 Mp3Bitrate FrameBitrate(Mp3Rate rate, int frame) {
   if (rate == Mp3Rate::Constant)
     return Kbps128;
+  if (rate == Mp3Rate::FreeFormat)
+    return FreeFormat128;
   if (frame == 0)
     return Kbps320;
   return frame % 2 == 1 ? Kbps128 : Kbps192;

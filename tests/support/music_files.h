@@ -18,6 +18,9 @@ enum class Mp3Rate {
   // A first frame at 320 kbit/s, the rest at 128 and 192 kbit/s in turn: the first frame alone
   // tells half the playing time, as in VBR files that encoders write without a header frame.
   Variable,
+  // Every frame as long as at 128 kbit/s, its header stating no bitrate (free format, as
+  // `lame --freeformat` writes): its length is where the next header starts.
+  FreeFormat,
 };
 
 // An MPEG-1 layer III file (44.1 kHz, stereo) of silent frames lasting at least `seconds`, with

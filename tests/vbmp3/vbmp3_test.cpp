@@ -5,6 +5,7 @@
 #include "platform/win32/file_names.h"
 #include "tests/support/files.h"
 #include "tests/support/music_files.h"
+#include "tests/support/tool_made_files.h"
 
 #include <gtest/gtest.h>
 
@@ -44,10 +45,14 @@ protected:
     vbmp3_free();
     std::filesystem::remove_all(Folder);
   }
-  // The code page 932 path of a file written into the test's folder.
+  // The code page 932 path of a file in the test's folder.
+  AnsiString InFolder(const std::string &utf8Name) const {
+    return win32::SystemFileName((Folder / utf8Name).string()).value();
+  }
+  // The same, written first.
   AnsiString Write(const std::string &utf8Name, const std::string &bytes) {
     support::WriteFile(Folder / utf8Name, bytes);
-    return win32::SystemFileName((Folder / utf8Name).string()).value();
+    return InFolder(utf8Name);
   }
 
   std::filesystem::path Folder;
@@ -110,15 +115,51 @@ TEST_F(Vbmp3, ReportsThePlayingTimeOfTheFramesTheFileHolds) {
   }
 }
 
+// The bytes of each frame of a constant-rate file (128 kbit/s at 44.1 kHz).
+constexpr std::size_t FrameBytes = 417;
+
+// The frames of a constant-rate file, a stray byte after every third: libmpg123 finds each,
+// as it finds false frames in PCM samples, but never more than three in a row.
+std::string FramesThreeAtATimeApart() {
+  const std::string frames = Mp3FileBytes(2);
+  std::string apart;
+  for (std::size_t start = 0; start < frames.size(); start += 3 * FrameBytes)
+    apart += frames.substr(start, 3 * FrameBytes) + '\0';
+  return apart;
+}
+
+// The frames of a constant-rate file marked layer II at the same bitrate, so each is as long.
+std::string AsLayerII(std::string frames) {
+  for (std::size_t start = 0; start < frames.size(); start += FrameBytes) {
+    frames[start + 1] = '\xFD';
+    frames[start + 2] = '\x80';
+  }
+  return frames;
+}
+
 TEST_F(Vbmp3, RefusesWhatIsNoMp3FileWithAZeroPlayingTime) {
   ASSERT_EQ(vbmp3_init(), TRUE);
+  // What a user may rename, as the programs that made it wrote it: SDL_mixer played the two WAV
+  // files as bursts of noise at full scale.
+  support::WriteSpeechWav(Folder / "speech.mp3", "Speech is silver, silence is golden.");
+  support::WriteMusicWav(Folder / "music.mp3");
+  support::WriteJpeg(Folder / "picture.mp3", 640, 480);
   const struct {
     const char *what;
     AnsiString name;
   } cases[] = {
-      {"missing", win32::SystemFileName((Folder / "missing.mp3").string()).value()},
+      {"missing", InFolder("missing.mp3")},
       {"MIDI", Write("song.mp3", MidiFileBytes(500))},
       {"text", Write("notes.mp3", "not music at all")},
+      {"speech WAV", InFolder("speech.mp3")},
+      {"music WAV", InFolder("music.mp3")},
+      {"JPEG picture", InFolder("picture.mp3")},
+      {"frames three at a time apart", Write("apart.mp3", FramesThreeAtATimeApart())},
+      {"two layer III frames, then two layer II",
+       Write("layers.mp3", Mp3FileBytes(0.05) + AsLayerII(Mp3FileBytes(0.05)))},
+      // A free-format frame reaches as far as the next header, whatever that states.
+      {"two free-format frames, then two stating their bitrate",
+       Write("free.mp3", Mp3FileBytes(0.05, Mp3Rate::FreeFormat) + Mp3FileBytes(0.05))},
   };
   for (const auto &item : cases) {
     Info info;
@@ -126,6 +167,32 @@ TEST_F(Vbmp3, RefusesWhatIsNoMp3FileWithAZeroPlayingTime) {
     EXPECT_EQ(vbmp3_open(item.name.c_str(), info.data()), FALSE) << item.what;
     EXPECT_EQ(PlayingTime(info), 0) << item.what;
     EXPECT_EQ(vbmp3_play(), FALSE) << item.what;
+  }
+}
+
+// The run of frames that tells MPEG audio begins where the frames begin, however they are coded.
+TEST_F(Vbmp3, PlaysMpegAudioWhateverComesBeforeItsFrames) {
+  const std::string frames = Mp3FileBytes(2.4);
+  const struct {
+    const char *what;
+    std::string bytes;
+    std::int32_t seconds;
+  } cases[] = {
+      {"a few stray bytes", "junk" + frames, 2},
+      {"stray bytes with a frame's start", "\xFF\xFB\x90junk" + frames, 2},
+      {"a 3 MB picture and stray bytes", Id3v2PictureTagBytes(3 << 20) + "junk" + frames, 2},
+      {"free format", Mp3FileBytes(2.4, Mp3Rate::FreeFormat), 2},
+      {"free format with a header frame", Mp3FileWithHeaderFrameBytes(2.4, Mp3Rate::FreeFormat), 2},
+      {"four frames", Mp3FileBytes(0.1), 0},
+  };
+  ASSERT_EQ(vbmp3_init(), TRUE);
+  for (const auto &item : cases) {
+    Info info{};
+    ASSERT_EQ(vbmp3_open(Write(std::string(item.what) + ".mp3", item.bytes).c_str(), info.data()),
+              TRUE)
+        << item.what;
+    EXPECT_EQ(PlayingTime(info), item.seconds) << item.what;
+    EXPECT_EQ(vbmp3_play(), TRUE) << item.what;
   }
 }
 
