@@ -11,6 +11,8 @@
 #include "settings/pass_word_record.h"
 #include "settings/user_data_files.h"
 
+#include <optional>
+
 TSayloomLumivaneSaverForm *SayloomLumivaneSaverForm = nullptr;
 
 namespace {
@@ -144,6 +146,29 @@ void TSayloomLumivaneSaverForm::ApplyStoredFont() {
   }
 }
 
+// The background is drawn over the whole screen with point filtering, so of a picture larger
+// than the screen only one texel a screen pixel is ever seen: it is decoded at the smallest of the
+// decoder's scales that still covers the screen, among those that fit the device's largest
+// texture. A picture smaller than the screen at every scale that fits keeps the largest of those;
+// one that fits at none is decoded whole, as always, and refused by the device.
+TJPEGScale BackgroundScale(TJPEGImage &jpeg, const D3DCAPS9 &caps, std::int32_t screenWidth,
+                           std::int32_t screenHeight) {
+  // From the largest scale down: the first that fits, then each smaller one while it covers.
+  std::optional<TJPEGScale> chosen;
+  for (TJPEGScale scale : {jsFullSize, jsHalf, jsQuarter, jsEighth}) {
+    jpeg.SetScale(scale);
+    const bool fits = static_cast<UINT>(jpeg.Width()) <= caps.MaxTextureWidth &&
+                      static_cast<UINT>(jpeg.Height()) <= caps.MaxTextureHeight;
+    const bool covers = jpeg.Width() >= screenWidth && jpeg.Height() >= screenHeight;
+    if (!fits)
+      continue;
+    if (chosen && !covers)
+      break;
+    chosen = scale;
+  }
+  return chosen.value_or(jsFullSize);
+}
+
 void TSayloomLumivaneSaverForm::CreateTextures() {
   Fireflies.resize(MaxCharCount);
   CharTex.resize(MaxCharCount);
@@ -156,6 +181,9 @@ void TSayloomLumivaneSaverForm::CreateTextures() {
   {
     TJPEGImage jpeg;
     jpeg.LoadFromFile(dataFiles + "Haikei.jpg");
+    D3DCAPS9 caps{};
+    ZQ->D3D->GetDeviceCaps(ZQ->Adapter, ZQ->DeviceType, &caps);
+    jpeg.SetScale(BackgroundScale(jpeg, caps, ScreenW, ScreenH));
     TBitmap bitmap;
     bitmap.Assign(jpeg);
     BackgroundTex->LoadFromBitmap(bitmap);

@@ -5,6 +5,7 @@
 #include "device/texture.h"
 #include "device/zq_vexel.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/jpeg.h"
 #include "platform/vcl/media_player.h"
 #include "platform/vcl/string_list.h"
 #include "platform/win32/kernel32_files.h"
@@ -119,3 +120,8 @@ private:
 };
 
 extern TSayloomLumivaneSaverForm *SayloomLumivaneSaverForm;
+
+// The scale at which the start-up decodes the background picture `jpeg` for a screen of
+// `screenWidth` x `screenHeight` on a device of `caps`; `jpeg` is left at some scale.
+TJPEGScale BackgroundScale(TJPEGImage &jpeg, const D3DCAPS9 &caps, std::int32_t screenWidth,
+                           std::int32_t screenHeight);

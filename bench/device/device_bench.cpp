@@ -50,6 +50,7 @@ void BM_LoadProgressivePicture(benchmark::State &state) {
     TJPEGImage picture;
     try {
       picture.LoadFromStream(stream);
+      picture.DIBNeeded();
     } catch (const EJPEG &) {
     }
     benchmark::DoNotOptimize(picture.Width());

@@ -1,6 +1,6 @@
-// Feeds any bytes to the JPEG image class as a stream: every input must end in a decoded picture
-// within the size limits, whose rows can all be read, or in EJPEG, never in a crash, a hang or a
-// runaway allocation.
+// Feeds any bytes to the JPEG image class as a stream and decodes them: every input must end in a
+// decoded picture within the size limits (turned as its EXIF says), whose rows can all be read, or
+// in EJPEG, never in a crash, a hang or a runaway allocation.
 #include "platform/vcl/jpeg.h"
 
 #include <cstddef>
@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   TJPEGImage picture;
   try {
     picture.LoadFromStream(stream);
+    picture.DIBNeeded();
   } catch (const EJPEG &) {
     return 0;
   }

@@ -131,6 +131,7 @@ void *TBitmap::ScanLine(int row) {
 }
 
 void TBitmap::Assign(const TJPEGImage &picture) {
+  picture.DIBNeeded(); // a damaged picture fails here, leaving the bitmap as it was
   pixelFormat_ = pf24bit;
   width_ = picture.Width();
   height_ = picture.Height();

@@ -313,26 +313,33 @@ TEST_F(SaverRunTest, AMissingImageArchiveEndsStartUpThroughTheDebugLog) {
   EXPECT_EQ(ReadFile(Log()), "");
 }
 
+namespace {
+
+// Whether the saver shows the red and blue picture dimmed over the whole screen as it shows the
+// shipped picture, at 102 / 255: red on the left and blue on the right, or red above blue.
+bool ShowsDimRedAndBlueHalves(const QImage &shot, bool redAbove = false) {
+  int red = 0;
+  int blue = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const QRgb pixel = shot.pixel(x, y);
+      const bool first = redAbove ? y < shot.height() / 2 : x < shot.width() / 2;
+      const auto dim = [](int channel) { return channel >= 95 && channel <= 109; };
+      red += first && dim(qRed(pixel)) && qGreen(pixel) < 10 && qBlue(pixel) < 10;
+      blue += !first && dim(qBlue(pixel)) && qRed(pixel) < 10 && qGreen(pixel) < 10;
+    }
+  const int half = shot.width() * shot.height() / 2;
+  return red > half * 9 / 10 && blue > half * 9 / 10;
+}
+
+} // namespace
+
 // A camera's picture is wider or taller than 4096, which the device once refused, ending the
 // saver with a black screen. Sides of the device's longest, 8192, are drawn dimmed over the whole
 // screen as the shipped picture is: here red on the left, blue on the right, at 102 / 255.
 TEST_F(SaverRunTest, ABackgroundOfTheLongestTextureSideIsShownDimmedOverTheScreen) {
   const fs::path copy = CopyOfProgram();
   const std::string program = e2e::SaverProgramIn(copy);
-  const auto dimHalves = [](const QImage &shot) {
-    int red = 0;
-    int blue = 0;
-    for (int y = 0; y < shot.height(); ++y)
-      for (int x = 0; x < shot.width(); ++x) {
-        const QRgb pixel = shot.pixel(x, y);
-        const bool left = x < shot.width() / 2;
-        const auto dim = [](int channel) { return channel >= 95 && channel <= 109; };
-        red += left && dim(qRed(pixel)) && qGreen(pixel) < 10 && qBlue(pixel) < 10;
-        blue += !left && dim(qBlue(pixel)) && qRed(pixel) < 10 && qGreen(pixel) < 10;
-      }
-    const int half = shot.width() / 2 * shot.height();
-    return red > half * 9 / 10 && blue > half * 9 / 10;
-  };
   for (auto [width, height] : {std::pair{8192, 96}, {96, 8192}}) {
     SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
     support::WriteFile(copy / "SayloomLumivaneSaverData" / "Haikei.jpg",
@@ -343,7 +350,39 @@ TEST_F(SaverRunTest, ABackgroundOfTheLongestTextureSideIsShownDimmedOverTheScree
     const bool shown = support::WaitUntil([&] {
       const support::WindowState state = support::StateOf(*form);
       return state.width == screen_.width && state.height == screen_.height &&
-             dimHalves(support::Screenshot(*form));
+             ShowsDimRedAndBlueHalves(support::Screenshot(*form));
+    });
+    EXPECT_TRUE(shown) << ReadFile(Log());
+    support::Kill(saver);
+  }
+}
+
+// Photographs and panoramas longer than the device's longest texture side (8192) ended the saver
+// with a grey screen; they are decoded at a scale that still covers the screen and shown dimmed
+// as the shipped picture is. A phone's portrait, stored on its side with EXIF orientation 6 (a
+// quarter turn clockwise), stands upright: the stored left half, red, at the top.
+TEST_F(SaverRunTest, APhotographOfAnySizeIsShownUprightAndDimmedOverTheScreen) {
+  const fs::path copy = CopyOfProgram();
+  const std::string program = e2e::SaverProgramIn(copy);
+  struct Case {
+    int width;
+    int height;
+    bool portrait;
+  };
+  for (Case c : {Case{9000, 6000, false}, Case{12000, 3000, false}, Case{16384, 4096, false},
+                 Case{30000, 3000, false}, Case{4000, 3000, true}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    std::vector<std::uint8_t> picture = support::LargeRedBluePicture(c.width, c.height);
+    if (c.portrait)
+      picture = support::WithExifSegment(picture, support::ExifOrientationSegment(6));
+    support::WriteFile(copy / "SayloomLumivaneSaverData" / "Haikei.jpg", picture);
+    support::Process saver = StartSaver(program);
+    const std::optional<support::Window> form = support::WaitForWindowOf(saver.pid);
+    ASSERT_TRUE(form) << ReadFile(Log());
+    const bool shown = support::WaitUntil([&] {
+      const support::WindowState state = support::StateOf(*form);
+      return state.width == screen_.width && state.height == screen_.height &&
+             ShowsDimRedAndBlueHalves(support::Screenshot(*form), c.portrait);
     });
     EXPECT_TRUE(shown) << ReadFile(Log());
     support::Kill(saver);

@@ -5,6 +5,8 @@
 #include "settings/pass_word_record.h"
 #include "settings/user_data_files.h"
 #include "tests/saver/saver_fixture.h"
+#include "tests/support/jpeg_builder.h"
+#include "tests/support/memory_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +156,39 @@ TEST_F(SaverForm, AStoredPasswordWithoutItsSettingIsNotInForce) {
   SavePassWordRecord("Secret");
   CreateSaver();
   EXPECT_FALSE(Form->PassWordActive);
+}
+
+// The background is drawn over the 800 x 600 screen with point filtering: it is decoded at the
+// smallest scale that still covers the screen, of those that fit the device's largest texture,
+// chosen on the picture as it is seen (a phone's portrait stored on its side, EXIF orientation 6,
+// is taller than wide). A picture that covers the screen at no scale that fits keeps the largest
+// that fits; one that fits at none stays whole, for the device to refuse as before.
+TEST(BackgroundScale, IsTheSmallestThatCoversTheScreenAndFitsTheDevice) {
+  struct Case {
+    int width;
+    int height;
+    TJPEGScale scale;
+    int orientation = 1;
+    UINT maxTextureSide = 8192;
+  };
+  for (Case c :
+       {Case{800, 600, jsFullSize}, Case{640, 480, jsFullSize}, Case{1598, 1198, jsFullSize},
+        Case{1600, 1200, jsHalf}, Case{8000, 6000, jsEighth}, Case{9000, 6000, jsEighth},
+        Case{12000, 3000, jsQuarter}, Case{16384, 4096, jsQuarter}, Case{30000, 3000, jsQuarter},
+        Case{20000, 2000, jsQuarter}, Case{6400, 4800, jsQuarter, 6}, Case{6400, 4800, jsEighth, 3},
+        Case{12000, 3000, jsEighth, 1, 2048}, Case{30000, 3000, jsFullSize, 1, 2048}}) {
+    std::vector<std::uint8_t> header = support::HeaderOnlyPicture(c.width, c.height);
+    if (c.orientation != 1)
+      header = support::WithExifSegment(header, support::ExifOrientationSegment(c.orientation));
+    TMemoryStream stream = support::StreamOf(header);
+    TJPEGImage jpeg;
+    jpeg.LoadFromStream(stream);
+    D3DCAPS9 caps{};
+    caps.MaxTextureWidth = caps.MaxTextureHeight = c.maxTextureSide;
+    EXPECT_EQ(BackgroundScale(jpeg, caps, 800, 600), c.scale)
+        << c.width << " x " << c.height << ", orientation " << c.orientation << ", textures up to "
+        << c.maxTextureSide;
+  }
 }
 
 } // namespace

@@ -5,16 +5,29 @@
 namespace support {
 namespace {
 
+void FillRedBlueRow(int width, std::uint8_t *row) {
+  for (int x = 0; x < width; ++x) {
+    bool left = x < width / 2;
+    std::uint8_t *pixel = row + std::size_t(x) * 3;
+    pixel[0] = left ? 255 : 0;
+    pixel[1] = 0;
+    pixel[2] = left ? 0 : 255;
+  }
+}
+
 std::vector<std::uint8_t> RedBlueRows(int width, int height) {
   std::vector<std::uint8_t> rows(std::size_t(width) * 3 * height);
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      bool left = x < width / 2;
-      std::uint8_t *pixel = &rows[(std::size_t(y) * width + x) * 3];
-      pixel[0] = left ? 255 : 0;
-      pixel[2] = left ? 0 : 255;
-    }
+    FillRedBlueRow(width, &rows[std::size_t(y) * width * 3]);
   return rows;
+}
+
+// Appends `value` as `bytes` bytes in the byte order asked for.
+void AppendNumber(std::vector<std::uint8_t> &to, std::uint32_t value, int bytes, bool bigEndian) {
+  for (int i = 0; i < bytes; ++i) {
+    const int shift = 8 * (bigEndian ? bytes - 1 - i : i);
+    to.push_back(static_cast<std::uint8_t>(value >> shift));
+  }
 }
 
 } // namespace
@@ -22,6 +35,54 @@ std::vector<std::uint8_t> RedBlueRows(int width, int height) {
 std::vector<std::uint8_t> RedBluePicture(int width, int height) {
   std::vector<std::uint8_t> rows = RedBlueRows(width, height);
   return jpeg_writer::EncodeBaselineJpeg(width, height, rows.data(), std::size_t(width) * 3, 95);
+}
+
+std::vector<std::uint8_t> LargeRedBluePicture(int width, int height) {
+  return jpeg_writer::EncodeBaselineJpegByRows(
+      width, height, [width](int, std::uint8_t *row) { FillRedBlueRow(width, row); }, 50);
+}
+
+std::vector<std::uint8_t> FourColourPicture(int width, int height) {
+  std::vector<std::uint8_t> rows(std::size_t(width) * 3 * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const bool right = x >= width / 2;
+      const bool bottom = y >= height / 2;
+      std::uint8_t *pixel = &rows[(std::size_t(y) * width + x) * 3];
+      pixel[0] = (!right && !bottom) || (right && bottom) ? 255 : 0;
+      pixel[1] = right ? 255 : 0;
+      pixel[2] = bottom ? 255 : 0;
+    }
+  return jpeg_writer::EncodeBaselineJpeg(width, height, rows.data(), std::size_t(width) * 3, 95);
+}
+
+std::vector<std::uint8_t> ExifOrientationSegment(int orientation, bool bigEndian, int format) {
+  std::vector<std::uint8_t> segment = {'E', 'x', 'i', 'f', 0, 0};
+  AppendNumber(segment, bigEndian ? 0x4D4D : 0x4949, 2, bigEndian); // "MM" or "II"
+  AppendNumber(segment, 42, 2, bigEndian);
+  AppendNumber(segment, 8, 4, bigEndian); // the first IFD, right after this header
+  AppendNumber(segment, 1, 2, bigEndian); // one entry
+  AppendNumber(segment, 0x0112, 2, bigEndian);
+  AppendNumber(segment, static_cast<std::uint32_t>(format), 2, bigEndian);
+  AppendNumber(segment, 1, 4, bigEndian);
+  // A value of up to four bytes lies in the entry itself, from its first byte.
+  AppendNumber(segment, static_cast<std::uint32_t>(orientation), 2, bigEndian);
+  AppendNumber(segment, 0, 2, bigEndian);
+  AppendNumber(segment, 0, 4, bigEndian); // no next IFD
+  return segment;
+}
+
+std::vector<std::uint8_t> WithExifSegment(std::vector<std::uint8_t> jpeg,
+                                          const std::vector<std::uint8_t> &segment) {
+  // SOI, then APP0 (FF E0) when there is one, with its length, which counts its own two bytes.
+  const bool jfif = jpeg[2] == 0xFF && jpeg[3] == 0xE0;
+  const std::size_t afterJfif = jfif ? 4 + (std::size_t(jpeg[4]) << 8 | jpeg[5]) : 2;
+  const std::size_t length = segment.size() + 2;
+  std::vector<std::uint8_t> marker = {0xFF, 0xE1, static_cast<std::uint8_t>(length >> 8),
+                                      static_cast<std::uint8_t>(length)};
+  marker.insert(marker.end(), segment.begin(), segment.end());
+  jpeg.insert(jpeg.begin() + static_cast<std::ptrdiff_t>(afterJfif), marker.begin(), marker.end());
+  return jpeg;
 }
 
 std::vector<std::uint8_t> HeaderOnlyPicture(int width, int height) {

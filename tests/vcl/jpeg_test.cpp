@@ -28,6 +28,7 @@ LoadCost LoadInChild(const std::vector<std::uint8_t> &bytes) {
       TMemoryStream stream = support::StreamOf(bytes);
       TJPEGImage picture;
       picture.LoadFromStream(stream);
+      picture.DIBNeeded();
       code = 1;
     } catch (const EJPEG &) {
       code = 0;
@@ -142,6 +143,7 @@ TEST(TJPEGImage, ProgressivePictureOfTooManyScansIsRefused) {
     TJPEGImage picture;
     try {
       picture.LoadFromStream(stream);
+      picture.DIBNeeded();
       EXPECT_TRUE(c.decodes) << c.scans << " scans";
       EXPECT_EQ(picture.Width(), 32) << c.scans << " scans";
       EXPECT_GT(picture.RGBRow(8)[2 * 3], 200) << "red on the left";
@@ -149,5 +151,108 @@ TEST(TJPEGImage, ProgressivePictureOfTooManyScansIsRefused) {
       EXPECT_FALSE(c.decodes) << c.scans << " scans";
       EXPECT_EQ(win32::Cp932ToUtf8(error.Message).rfind("JPEG エラー #", 0), 0u) << error.Message;
     }
+  }
+}
+
+// The header gives the size at each of libjpeg's scales (each side divided and rounded up), so a
+// caller chooses before anything is decoded; the rows come at the scale chosen.
+TEST(TJPEGImage, GivesTheSizeOfEveryScaleFromItsHeaderAndDecodesAtTheOneSet) {
+  struct Case {
+    TJPEGScale scale;
+    int width;
+    int height;
+  };
+  TMemoryStream stream = support::StreamOf(support::RedBluePicture(1000, 750));
+  TJPEGImage picture;
+  picture.LoadFromStream(stream);
+  for (Case c : {Case{jsFullSize, 1000, 750}, Case{jsHalf, 500, 375}, Case{jsQuarter, 250, 188},
+                 Case{jsEighth, 125, 94}}) {
+    picture.SetScale(c.scale);
+    EXPECT_EQ(picture.Width(), c.width) << c.scale;
+    EXPECT_EQ(picture.Height(), c.height) << c.scale;
+  }
+  for (TJPEGScale scale : {jsEighth, jsHalf}) {
+    picture.SetScale(scale);
+    const std::uint8_t *last = picture.RGBRow(picture.Height() - 1);
+    const int right = (picture.Width() - 2) * 3;
+    EXPECT_GT(last[0], 200) << scale << ": red on the left";
+    EXPECT_GT(last[right + 2], 200) << scale << ": blue on the right";
+    EXPECT_LT(last[right], 60) << scale;
+  }
+}
+
+namespace {
+
+// The colours at the centres of the picture's quarters, top left, top right, bottom left, bottom
+// right: R, G, B or W for red, green, blue and white, ? for anything else.
+std::string Quarters(const TJPEGImage &picture) {
+  std::string colours;
+  for (int y : {picture.Height() / 4, picture.Height() * 3 / 4})
+    for (int x : {picture.Width() / 4, picture.Width() * 3 / 4}) {
+      const std::uint8_t *pixel = picture.RGBRow(y) + x * 3;
+      const auto on = [&](int channel) { return pixel[channel] > 200; };
+      const auto off = [&](int channel) { return pixel[channel] < 60; };
+      char colour = '?';
+      if (on(0) && on(1) && on(2))
+        colour = 'W';
+      else if (on(0) && off(1) && off(2))
+        colour = 'R';
+      else if (off(0) && on(1) && off(2))
+        colour = 'G';
+      else if (off(0) && off(1) && on(2))
+        colour = 'B';
+      colours += colour;
+    }
+  return colours;
+}
+
+} // namespace
+
+// A camera stores the picture as its sensor lay and says in EXIF how to turn it: the picture is
+// seen turned, at every scale. Stored: red and green above blue and white, 128 x 64. A file
+// without the tag, or with a damaged one, is seen as stored.
+TEST(TJPEGImage, IsSeenTurnedAsItsExifOrientationSays) {
+  struct Case {
+    const char *name;
+    std::vector<std::uint8_t> segment; // none when empty
+    int width;
+    int height;
+    const char *quarters;
+    TJPEGScale scale = jsFullSize;
+  };
+  using support::ExifOrientationSegment;
+  std::vector<std::uint8_t> cutShort = ExifOrientationSegment(6);
+  cutShort.resize(6 + 12); // the TIFF header and the entry count, not the entry
+  std::vector<std::uint8_t> noTiff = {'E', 'x', 'i', 'f', 0, 0, 'J', 'F', 'I', 'F', 0, 6};
+  const Case cases[] = {
+      {"no EXIF", {}, 128, 64, "RGBW"},
+      {"1, as stored", ExifOrientationSegment(1), 128, 64, "RGBW"},
+      {"2, mirrored left to right", ExifOrientationSegment(2), 128, 64, "GRWB"},
+      {"3, half round", ExifOrientationSegment(3), 128, 64, "WBGR"},
+      {"4, mirrored top to bottom", ExifOrientationSegment(4), 128, 64, "BWRG"},
+      {"5, along the falling diagonal", ExifOrientationSegment(5), 64, 128, "RBGW"},
+      {"6, a quarter clockwise", ExifOrientationSegment(6), 64, 128, "BRWG"},
+      {"7, along the rising diagonal", ExifOrientationSegment(7), 64, 128, "WGBR"},
+      {"8, a quarter anticlockwise", ExifOrientationSegment(8), 64, 128, "GWRB"},
+      {"6 in big-endian order", ExifOrientationSegment(6, true), 64, 128, "BRWG"},
+      {"6 at half size", ExifOrientationSegment(6), 32, 64, "BRWG", jsHalf},
+      {"3 at an eighth", ExifOrientationSegment(3), 16, 8, "WBGR", jsEighth},
+      {"0", ExifOrientationSegment(0), 128, 64, "RGBW"},
+      {"9", ExifOrientationSegment(9), 128, 64, "RGBW"},
+      {"6 as text", ExifOrientationSegment(6, false, 2), 128, 64, "RGBW"},
+      {"the entry cut off", cutShort, 128, 64, "RGBW"},
+      {"no TIFF data", noTiff, 128, 64, "RGBW"},
+  };
+  const std::vector<std::uint8_t> stored = support::FourColourPicture(128, 64);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TMemoryStream stream =
+        support::StreamOf(c.segment.empty() ? stored : support::WithExifSegment(stored, c.segment));
+    TJPEGImage picture;
+    picture.LoadFromStream(stream);
+    picture.SetScale(c.scale);
+    EXPECT_EQ(picture.Width(), c.width);
+    EXPECT_EQ(picture.Height(), c.height);
+    EXPECT_EQ(Quarters(picture), c.quarters);
   }
 }

@@ -6,8 +6,9 @@
 
 namespace {
 
-std::vector<std::uint8_t> Encode(int width, int height, const std::uint8_t *rgbRows,
-                                 std::size_t stride, int quality, bool progressive) {
+// Encodes the rows that `row` gives for each scan line, in order.
+std::vector<std::uint8_t> Encode(int width, int height, int quality, bool progressive,
+                                 const std::function<const std::uint8_t *(int y)> &row) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -25,14 +26,20 @@ std::vector<std::uint8_t> Encode(int width, int height, const std::uint8_t *rgbR
     jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
-    auto *row = const_cast<JSAMPLE *>(rgbRows + info.next_scanline * stride);
-    jpeg_write_scanlines(&info, &row, 1);
+    auto *scanLine = const_cast<JSAMPLE *>(row(static_cast<int>(info.next_scanline)));
+    jpeg_write_scanlines(&info, &scanLine, 1);
   }
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
   std::vector<std::uint8_t> jpeg(buffer, buffer + size);
   std::free(buffer);
   return jpeg;
+}
+
+std::vector<std::uint8_t> Encode(int width, int height, const std::uint8_t *rgbRows,
+                                 std::size_t stride, int quality, bool progressive) {
+  return Encode(width, height, quality, progressive,
+                [&](int y) { return rgbRows + std::size_t(y) * stride; });
 }
 
 } // namespace
@@ -47,6 +54,17 @@ std::vector<std::uint8_t> EncodeBaselineJpeg(int width, int height, const std::u
 std::vector<std::uint8_t> EncodeProgressiveJpeg(int width, int height, const std::uint8_t *rgbRows,
                                                 std::size_t stride, int quality) {
   return Encode(width, height, rgbRows, stride, quality, true);
+}
+
+std::vector<std::uint8_t>
+EncodeBaselineJpegByRows(int width, int height,
+                         const std::function<void(int y, std::uint8_t *row)> &fillRow,
+                         int quality) {
+  std::vector<std::uint8_t> row(std::size_t(width) * 3);
+  return Encode(width, height, quality, false, [&](int y) {
+    fillRow(y, row.data());
+    return row.data();
+  });
 }
 
 bool WriteFile(const std::string &fileName, const std::vector<std::uint8_t> &bytes) {
