@@ -2,6 +2,8 @@
 
 #include "platform/vcl/form_widget_x11.h"
 #include "platform/vcl/painted_picture.h"
+#include "platform/vcl/platform_notices.h"
+#include "platform/vcl/window_frame.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -41,7 +43,13 @@ QColor ToQColor(TColor color) {
   return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
-FormWidget::FormWidget(TForm *form) : form_(form) {
+FormWidget::FormWidget(TForm *form)
+    : form_(form), covers_(this), grab_(this, [this] {
+        Guarded(form_, [] {
+          Notice("full screen without the keyboard and pointer: another "
+                 "program holds them");
+        });
+      }) {
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -98,6 +106,7 @@ void FormWidget::LeaveFullScreen() {
   if (!fullScreen_)
     return;
   fullScreen_ = false;
+  LeaveDesktop();
   if (presenter_ && !presenter_->Takes(mode_, false))
     presenter_.reset();
   else if (presenter_)
@@ -123,16 +132,36 @@ void FormWidget::ShowAsDue() {
     show();
     return;
   }
-  if (QScreen *screen = QGuiApplication::primaryScreen())
+  QScreen *screen = QGuiApplication::primaryScreen();
+  if (screen)
     setGeometry(screen->geometry());
+  covers_.CoverAllBut(screen);
+  AskUnredirected(this);
   showFullScreen();
   raise();
   activateWindow();
+  grab_.Take();
   // The platform tells a window that appears under the pointer where the pointer is; X sends
   // nothing until the pointer moves, so the form is told once here unless a move came first.
   pointerReported_ = false;
   QMetaObject::invokeMethod(this, &FormWidget::ReportPointer, Qt::QueuedConnection);
 }
+
+void FormWidget::LeaveDesktop() {
+  grab_.Give();
+  covers_.Release();
+}
+
+// A box over the full-screen form (application modal) takes the input while it is up.
+bool FormWidget::event(QEvent *event) {
+  if (event->type() == QEvent::WindowBlocked)
+    grab_.Give();
+  else if (event->type() == QEvent::WindowUnblocked && fullScreen_ && isVisible())
+    grab_.Take();
+  return QWidget::event(event);
+}
+
+void FormWidget::hideEvent(QHideEvent *) { LeaveDesktop(); }
 
 void FormWidget::ReportPointer() {
   if (!isVisible() || pointerReported_)

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "platform/vcl/forms.h"
+#include "platform/vcl/input_grab.h"
 #include "platform/vcl/key_mapping.h"
 #include "platform/vcl/picture_presenter.h"
+#include "platform/vcl/screen_covers.h"
 #include "platform/win32/window_surface.h"
 
 #include <QWidget>
@@ -14,7 +16,8 @@ namespace vcl {
 
 // A form's window: shows what a device presents through one of its presenters (scaled to the
 // client area; in full screen the mode's picture keeps its shape, with black bars), and hands
-// input to the form as the VCL does.
+// input to the form as the VCL does. Shown full screen, it covers the other monitors and holds
+// the keyboard and pointer.
 class FormWidget : public QWidget, public win32::WindowSurface {
 public:
   explicit FormWidget(TForm *form);
@@ -32,6 +35,8 @@ public:
   void SetBackground(TColor color) { background_ = color; }
 
 protected:
+  bool event(QEvent *event) override;
+  void hideEvent(QHideEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
@@ -45,6 +50,8 @@ private:
   QPoint FormPosition(QPointF position) const;
   // Tells the form where the pointer is, as a move to there.
   void ReportPointer();
+  // Lets go of the other monitors and of the keyboard and pointer.
+  void LeaveDesktop();
 
   // The presenter for a picture of this size, made anew when the one at hand does not take it:
   // in full screen at the mode's size, once the window shows, the X server's scaled picture
@@ -59,6 +66,8 @@ private:
   bool fullScreen_ = false;
   // Whether the form has been told where the pointer is since the window was shown.
   bool pointerReported_ = false;
+  ScreenCovers covers_;
+  InputGrab grab_;
   QSize mode_;
   QRect normalGeometry_;
   TColor background_ = clBtnFace;
