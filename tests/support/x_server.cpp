@@ -245,10 +245,15 @@ std::optional<long> WindowPid(Window window) {
 
 } // namespace
 
+// Each connection is made once its server has started, so that it closes before the server ends.
 ::Display *TestDisplay() {
-  static std::map<std::string, Connection> connections;
   const std::string &name = UsePrivateXServer();
-  return connections.try_emplace(name, name).first->second.display();
+  if (twoMonitors) {
+    static const Connection twoMonitorConnection(name);
+    return twoMonitorConnection.display();
+  }
+  static const Connection connection(name);
+  return connection.display();
 }
 
 TwoMonitorXServer::TwoMonitorXServer() {
