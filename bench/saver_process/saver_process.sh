@@ -64,7 +64,7 @@ measure_startups() {
 
 # One run of a program on a server of its own: prints the program's and the server's CPU (with
 # the desktop's) once running, as per-mille of one core, then the program's CPU over the whole
-# run, its peak memory in KiB and whether the screen was composited (1 or 0).
+# run, its peak memory in KiB and whether a compositor owned the screen (1 or 0).
 measure_run() {
   start_server "$screen" "$windows"
   local started pid settled served settledAt cpu serverCpu ended hwm composite=0
@@ -117,7 +117,7 @@ desktopShare="${desktopName:+ + desktop}"
 
 echo "screen $screen${SAYLOOM_BENCH_XVFB_ARGS:+ (Xvfb $SAYLOOM_BENCH_XVFB_ARGS)}; $runs interleaved runs of $seconds s each, CPU from 2 s on as a share of one core, min / median:"
 [ -z "$desktopName" ] ||
-  echo "desktop: $desktopName; the saver's screen composited in $(awk '{n += $5} END {print n}' "$saverRuns") of $runs runs"
+  echo "desktop: $desktopName; a compositor on the saver's screen in $(awk '{n += $5} END {print n}' "$saverRuns") of $runs runs"
 share_line "saver" "$saverRuns"
 share_line "hack " "$hackRuns"
 echo "(the hack: $hack)"
