@@ -132,10 +132,9 @@ void FormWidget::ShowAsDue() {
     show();
     return;
   }
-  QScreen *screen = QGuiApplication::primaryScreen();
-  if (screen)
+  if (QScreen *screen = QGuiApplication::primaryScreen())
     setGeometry(screen->geometry());
-  covers_.CoverAllBut(screen);
+  covers_.CoverOthers();
   AskUnredirected(this);
   showFullScreen();
   raise();
