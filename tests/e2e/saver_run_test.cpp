@@ -164,6 +164,24 @@ TEST_F(SaverRunTest, ShowsTheKanaWithAStoredFaceOfColourPicturesOnly) {
 
 // The exact 10-pixel slack is pinned by the form's own test; here the gestures are such that the
 // outcome does not depend on which of the moves the platform merges before the saver sees them.
+// While it runs no other client can take the keyboard or the pointer (the window manager's keys
+// and a click elsewhere reach nothing else), and its window asks a compositor to leave it
+// unredirected; a move still ends it.
+TEST_F(SaverRunTest, HoldsTheKeyboardAndPointerWhileItRuns) {
+  support::Process saver = StartSaver();
+  const support::Window form = WaitForFireflies(saver);
+  ASSERT_NE(form, 0u);
+  EXPECT_EQ(support::CardinalProperty(form, "_NET_WM_BYPASS_COMPOSITOR"),
+            std::vector<unsigned long>{1});
+  support::HeldInput held;
+  EXPECT_TRUE(support::WaitUntil([&] {
+    held = support::InputHeldElsewhere();
+    return held.keyboard && held.pointer;
+  })) << "keyboard held "
+      << held.keyboard << ", pointer held " << held.pointer;
+  EXPECT_EQ(SwingThePointerUntilItEnds(saver), 0);
+}
+
 TEST_F(SaverRunTest, EndsOnAMouseMoveButNotOnAJitterWithinTenPixels) {
   // The pointer rests in the jitter's square before the saver starts, so whichever point the
   // saver takes for its first, every other one is within 10 pixels of it.

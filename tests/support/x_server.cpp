@@ -359,6 +359,28 @@ Window FocusedWindow() {
   return focus;
 }
 
+std::vector<unsigned long> CardinalProperty(Window window, const char *name) {
+  return Property(window, name, XA_CARDINAL);
+}
+
+HeldInput InputHeldElsewhere() {
+  ::Display *display = TestDisplay();
+  const ::Window root = DefaultRootWindow(display);
+  HeldInput held;
+  const int keyboard =
+      XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  held.keyboard = keyboard == AlreadyGrabbed || keyboard == GrabFrozen;
+  if (keyboard == GrabSuccess)
+    XUngrabKeyboard(display, CurrentTime);
+  const int pointer = XGrabPointer(display, root, False, PointerMotionMask, GrabModeAsync,
+                                   GrabModeAsync, None, None, CurrentTime);
+  held.pointer = pointer == AlreadyGrabbed || pointer == GrabFrozen;
+  if (pointer == GrabSuccess)
+    XUngrabPointer(display, CurrentTime);
+  XSync(display, False);
+  return held;
+}
+
 bool IsDialog(Window window) {
   const std::vector<unsigned long> types = Property(window, "_NET_WM_WINDOW_TYPE", XA_ATOM);
   const Atom dialog = XInternAtom(TestDisplay(), "_NET_WM_WINDOW_TYPE_DIALOG", False);

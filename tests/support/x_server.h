@@ -87,6 +87,16 @@ WindowState PlaceOnScreen(Window window);
 Window FocusedWindow();
 // Whether the window says it is a dialog (_NET_WM_WINDOW_TYPE).
 bool IsDialog(Window window);
+// The items of a CARDINAL property of the window (none when it has none).
+std::vector<unsigned long> CardinalProperty(Window window, const char *name);
+
+// Whether another client holds the keyboard, and the pointer: a grab of each by the test's own
+// connection is refused as already held (one that succeeds is given back at once).
+struct HeldInput {
+  bool keyboard = false;
+  bool pointer = false;
+};
+HeldInput InputHeldElsewhere();
 
 // What a window asks of a window manager: the size limits of WM_NORMAL_HINTS (0 when unset) and
 // the functions and decorations of _MOTIF_WM_HINTS (nothing when it has none).
