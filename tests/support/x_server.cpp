@@ -318,10 +318,14 @@ std::vector<Window> ChildrenOf(Window window) {
   return result;
 }
 
+// openbox names its check window early in its start; a window mapped before it has gone through
+// the windows already there waits about 5 s for its frame. The work area comes at the end.
 Process StartWindowManager() {
   Process manager = StartXClient({"openbox"});
-  const bool managing = WaitUntil(
-      [] { return !Property(ScreenRoot(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); });
+  const bool managing = WaitUntil([] {
+    return !Property(ScreenRoot(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty() &&
+           !Property(ScreenRoot(), "_NET_WORKAREA", XA_CARDINAL).empty();
+  });
   if (!managing)
     throw std::runtime_error("openbox does not manage the screen (is it installed?)");
   return manager;
