@@ -1,6 +1,7 @@
 #include "device/zq_vexel.h"
 
 #include "device/pixel_format.h"
+#include "platform/vcl/platform_notices.h"
 #include "platform/vcl/system.h"
 
 #include <cstdio>
@@ -58,6 +59,9 @@ void TZQVexel::Loaded() {
   BackBuffers.clear();
   BackBufferCount = 0;
   SetDebugOption(DebugOption);
+  // What the platform runs on without (a full-screen window that could not take the keyboard
+  // and pointer) is logged as the library's own failures are.
+  vcl::SetNoticeSink(DebugLog);
   MaskFloatingPointExceptions();
   Resources.clear();
   NextResourceID = 0;
@@ -350,4 +354,5 @@ TZQVexel::~TZQVexel() {
   } catch (const Exception &) {
     ReleaseWithoutLog();
   }
+  vcl::SetNoticeSink(nullptr);
 }

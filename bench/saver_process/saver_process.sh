@@ -10,7 +10,9 @@
 # Needs Xvfb; the screen is 1024 x 768 unless SAYLOOM_BENCH_SCREEN says otherwise; the hack is
 # xscreensaver's galaxy on the root window unless SAYLOOM_BENCH_HACK names another command
 # (another build's saver, "DIST/ルミナーレ.scr /s", compares two builds run by run);
-# SAYLOOM_BENCH_XVFB_ARGS adds arguments to every server ("-extension MIT-SHM": no shared memory).
+# SAYLOOM_BENCH_XVFB_ARGS adds arguments to every server ("-extension MIT-SHM": no shared memory);
+# SAYLOOM_BENCH_WM and SAYLOOM_BENCH_COMPOSITOR run a desktop on each (private_x_server.sh), whose
+# CPU is counted with the server's.
 # Each run gets a server of its own; its CPU is counted from 2 s on, once the frames run.
 # The start-up is taken from just before the program is started to the moment it reports its
 # first presented frame (SAYLOOM_TRACE_STARTUP makes it print that on standard error).
@@ -60,22 +62,23 @@ measure_startups() {
   stop_server
 }
 
-# One run of a program on a server of its own: prints the program's and the server's CPU once
-# running, as per-mille of one core, then the program's CPU over the whole run and its peak
-# memory in KiB.
+# One run of a program on a server of its own: prints the program's and the server's CPU (with
+# the desktop's) once running, as per-mille of one core, then the program's CPU over the whole
+# run, its peak memory in KiB and whether a compositor owned the screen (1 or 0).
 measure_run() {
   start_server "$screen" "$windows"
-  local started pid settled served settledAt cpu serverCpu ended hwm
+  local started pid settled served settledAt cpu serverCpu ended hwm composite=0
   started="$(date +%s%6N)"
   "$@" 2>/dev/null &
   pid=$!
   sleep 2
   settled="$(cpu_of "$pid")"
-  served="$(cpu_of "$server")"
+  served="$(($(cpu_of "$server") + $(desktop_cpu)))"
   settledAt="$(date +%s%6N)"
+  ! composited || composite=1
   sleep "$((seconds - 2))"
   cpu="$(cpu_of "$pid")"
-  serverCpu="$(cpu_of "$server")"
+  serverCpu="$(($(cpu_of "$server") + $(desktop_cpu)))"
   ended="$(date +%s%6N)"
   hwm="$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")"
   kill "$pid" 2>/dev/null || true
@@ -83,9 +86,9 @@ measure_run() {
   stop_server
   awk -v own="$((cpu - settled))" -v served="$((serverCpu - served))" -v cpu="$cpu" \
     -v ticks="$ticks" -v wall="$((ended - settledAt))" -v whole="$((ended - started))" \
-    -v hwm="$hwm" 'BEGIN {
-    printf "%.1f %.1f %.1f %d\n", 1000 * own / ticks / (wall / 1e6),
-      1000 * served / ticks / (wall / 1e6), 1000 * cpu / ticks / (whole / 1e6), hwm
+    -v hwm="$hwm" -v composite="$composite" 'BEGIN {
+    printf "%.1f %.1f %.1f %d %d\n", 1000 * own / ticks / (wall / 1e6),
+      1000 * served / ticks / (wall / 1e6), 1000 * cpu / ticks / (whole / 1e6), hwm, composite
   }'
 }
 
@@ -106,10 +109,15 @@ min_median() {
 
 share_line() {
   awk '{print $1, $2, $1 + $2, $3, $4}' "$2" >"$2.sums"
-  echo "$1 own $(min_median "$2.sums" 1)   X server $(min_median "$2.sums" 2)   total $(min_median "$2.sums" 3)"
+  echo "$1 own $(min_median "$2.sums" 1)   X server$desktopShare $(min_median "$2.sums" 2)   total $(min_median "$2.sums" 3)"
 }
 
+desktopName="${SAYLOOM_BENCH_WM:-}${SAYLOOM_BENCH_COMPOSITOR:+ + $SAYLOOM_BENCH_COMPOSITOR}"
+desktopShare="${desktopName:+ + desktop}"
+
 echo "screen $screen${SAYLOOM_BENCH_XVFB_ARGS:+ (Xvfb $SAYLOOM_BENCH_XVFB_ARGS)}; $runs interleaved runs of $seconds s each, CPU from 2 s on as a share of one core, min / median:"
+[ -z "$desktopName" ] ||
+  echo "desktop: $desktopName; a compositor on the saver's screen in $(awk '{n += $5} END {print n}' "$saverRuns") of $runs runs"
 share_line "saver" "$saverRuns"
 share_line "hack " "$hackRuns"
 echo "(the hack: $hack)"

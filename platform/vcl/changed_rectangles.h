@@ -7,6 +7,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/win32/window_surface.h"
 #include "platform/win32/windows_types.h"
@@ -17,6 +18,24 @@ namespace vcl {
 // device's changed tiles when their `since` is that picture, otherwise tiles without flags (any
 // of them may have changed).
 win32::ChangedTiles ChangedSince(const win32::ChangedTiles *changes, std::uint64_t held);
+
+// A picture a presenter holds where it shows it (the last one it sent), as the choice of what to
+// send next reads it: its number (0 when it came with none) and, when the choice is to compare
+// tiles with it, its pixels (`pitch` bytes a row).
+struct HeldPicture {
+  QSize size;
+  std::uint64_t number = 0;
+  const std::uint8_t *pixels = nullptr;
+  int pitch = 0;
+};
+
+// The rectangles of a presented picture of the held picture's size (`pixels`, `pitch` bytes a
+// row) that are to be sent to where the held one shows: the tiles changed since it, by
+// ChangedSince (every tile when the changes count from another picture), merged as
+// win32::ChangedRectangles merges them; with the held pixels, only those tiles that differ from
+// them, each compared row by row until a row differs.
+std::vector<QRect> RectanglesToSend(const std::uint8_t *pixels, int pitch,
+                                    const win32::ChangedTiles *changes, const HeldPicture &held);
 
 QRect ToQRect(const RECT &rectangle);
 

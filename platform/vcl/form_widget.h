@@ -1,22 +1,23 @@
 // The Qt widgets behind forms and plain controls (the layer's own, not the system's).
 #pragma once
 
-#include "platform/vcl/form_widget_x11.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/input_grab.h"
+#include "platform/vcl/key_mapping.h"
+#include "platform/vcl/picture_presenter.h"
+#include "platform/vcl/screen_covers.h"
 #include "platform/win32/window_surface.h"
 
-#include <QImage>
 #include <QWidget>
 
 #include <memory>
 
 namespace vcl {
 
-// The VCL's shift state of the keys and mouse buttons held.
-TShiftState ShiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
-
-// A form's window: draws what a device presents (scaled to the client area; in full screen the
-// mode's picture keeps its shape, with black bars), and hands input to the form as the VCL does.
+// A form's window: shows what a device presents through one of its presenters (scaled to the
+// client area; in full screen the mode's picture keeps its shape, with black bars), and hands
+// input to the form as the VCL does. Shown full screen, it covers the other monitors and holds
+// the keyboard and pointer.
 class FormWidget : public QWidget, public win32::WindowSurface {
 public:
   explicit FormWidget(TForm *form);
@@ -34,6 +35,8 @@ public:
   void SetBackground(TColor color) { background_ = color; }
 
 protected:
+  bool event(QEvent *event) override;
+  void hideEvent(QHideEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
@@ -47,24 +50,24 @@ private:
   QPoint FormPosition(QPointF position) const;
   // Tells the form where the pointer is, as a move to there.
   void ReportPointer();
+  // Lets go of the other monitors and of the keyboard and pointer.
+  void LeaveDesktop();
 
-  // Hands a presented picture to the X server when it can scale it; true when it did.
-  bool ShowThroughServer(const std::uint32_t *pixels, int width, int height, int pitch,
-                         const win32::ChangedTiles *changes);
-
-  // Copies the changed rectangles of a picture into the one held and repaints where they lie.
-  void RepaintChanged(const std::uint8_t *pixels, int pitch, const win32::ChangedTiles &changes);
+  // The presenter for a picture of this size, made anew when the one at hand does not take it:
+  // in full screen at the mode's size, once the window shows, the X server's scaled picture
+  // where the display can do it, otherwise the painted picture.
+  PicturePresenter &PresenterFor(QSize picture);
+  void UsePresenter(std::unique_ptr<PicturePresenter> presenter);
 
   TForm *form_;
-  // The picture painted with Qt (where the X server does not scale it), and its number (0 when
-  // it came with none).
-  QImage presented_;
-  std::uint64_t presentedPicture_ = 0;
-  std::unique_ptr<ServerScaledPicture> serverPicture_;
+  // None until a picture is presented.
+  std::unique_ptr<PicturePresenter> presenter_;
   bool serverPictureTried_ = false;
   bool fullScreen_ = false;
   // Whether the form has been told where the pointer is since the window was shown.
   bool pointerReported_ = false;
+  ScreenCovers covers_;
+  InputGrab grab_;
   QSize mode_;
   QRect normalGeometry_;
   TColor background_ = clBtnFace;

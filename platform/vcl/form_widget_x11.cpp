@@ -4,6 +4,8 @@
 
 #include "platform/vcl/changed_rectangles.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -37,23 +39,6 @@ private:
   static inline bool failed_ = false;
   XErrorHandler previous_;
 };
-
-// Whether two pieces of a row differ: eight bytes at a time, so that a tile's row is a few
-// instructions the compiler can widen instead of a library call.
-bool Differ(const std::uint8_t *one, const std::uint8_t *other, std::size_t bytes) {
-  std::uint64_t difference = 0;
-  std::size_t at = 0;
-  for (; at + 8 <= bytes; at += 8) {
-    std::uint64_t a;
-    std::uint64_t b;
-    std::memcpy(&a, one + at, 8);
-    std::memcpy(&b, other + at, 8);
-    difference |= a ^ b;
-  }
-  for (; at < bytes; ++at)
-    difference |= one[at] ^ other[at];
-  return difference != 0;
-}
 
 } // namespace
 
@@ -167,39 +152,19 @@ struct ServerScaledPicture::X11State {
     return exposed;
   }
 
-  // Whether the tile at `column` of the row of tiles from `top` (`rows` pixel rows) differs from
-  // the image, row by row until a row differs.
-  bool TileDiffers(const std::uint8_t *pixels, int pitch, int top, int rows, int column) const {
-    constexpr std::size_t kTileBytes = win32::ChangedTiles::kSize * 4;
-    const std::size_t at = column * kTileBytes;
-    const std::size_t bytes = std::min(kTileBytes, static_cast<std::size_t>(mode.width()) * 4 - at);
-    for (int y = top; y < top + rows; ++y)
-      if (Differ(pixels + static_cast<std::ptrdiff_t>(y) * pitch + at, ImageRow(y) + at, bytes))
-        return true;
-    return false;
-  }
-
   // Copies the rectangle of the picture into the image.
   void Copy(const std::uint8_t *pixels, int pitch, const QRect &rectangle) {
     CopyRectangle(pixels, pitch, ImageRow(0), image->bytes_per_line, rectangle);
   }
 
-  // Copies the changed tiles of the picture that differ from the image (the picture the server
-  // holds) into it, and hands back the rectangles they make. Only the tiles `changes` flags are
-  // compared (every tile when it has no flags), each until a row differs.
+  // Copies the tiles of the picture that are to be sent (RectanglesToSend, comparing with the
+  // image, the picture the server holds) into the image, and hands back their rectangles.
   std::vector<QRect> CopyDifferingTiles(const std::uint8_t *pixels, int pitch,
-                                        const win32::ChangedTiles &changes) {
-    constexpr int kTile = win32::ChangedTiles::kSize;
-    const auto differs = [&](int tileRow, int column) {
-      const int top = tileRow * kTile;
-      return TileDiffers(pixels, pitch, top, std::min(kTile, mode.height() - top), column);
-    };
-    std::vector<QRect> rectangles;
-    for (const RECT &changed :
-         win32::ChangedRectangles(changes, mode.width(), mode.height(), differs)) {
-      rectangles.push_back(ToQRect(changed));
-      Copy(pixels, pitch, rectangles.back());
-    }
+                                        const win32::ChangedTiles *changes) {
+    std::vector<QRect> rectangles =
+        RectanglesToSend(pixels, pitch, changes, {mode, held, ImageRow(0), image->bytes_per_line});
+    for (const QRect &rectangle : rectangles)
+      Copy(pixels, pitch, rectangle);
     return rectangles;
   }
 
@@ -292,7 +257,16 @@ void ServerScaledPicture::Place(const QRect &target) {
   XFlush(x_->display);
 }
 
-void ServerScaledPicture::Show(const std::uint32_t *pixels, int pitch,
+bool ServerScaledPicture::Takes(QSize picture, bool fullScreen) const {
+  return fullScreen && picture == x_->mode;
+}
+
+void ServerScaledPicture::Paint(QPainter &painter, const QRegion &region) const {
+  for (const QRect &rectangle : region)
+    painter.fillRect(rectangle, Qt::black);
+}
+
+void ServerScaledPicture::Show(const std::uint32_t *pixels, int, int, int pitch,
                                const win32::ChangedTiles *changes) {
   // Errors of the last picture's requests come in with the replies and events read here.
   NotedErrors errors;
@@ -307,7 +281,7 @@ void ServerScaledPicture::Show(const std::uint32_t *pixels, int pitch,
     x_->Send({whole});
     x_->wholeDue = false;
   } else {
-    x_->Send(x_->CopyDifferingTiles(bytes, pitch, ChangedSince(changes, x_->held)));
+    x_->Send(x_->CopyDifferingTiles(bytes, pitch, changes));
   }
   x_->AskPictureRead();
   x_->sent = true;

@@ -53,24 +53,35 @@ std::array<std::uint32_t, 5> MotifHints(const WindowFrame &frame) {
   return {kHintFunctions | kHintDecorations, functions, decorations, 0, 0};
 }
 
-} // namespace
-
-void SetWindowFrame(QWidget *window, const WindowFrame &frame) {
+// Writes a property of 32-bit items on the window's native window through Qt's own connection,
+// so that it comes before the window is mapped. Nothing happens off X11.
+void ChangeProperty(QWidget *window, const char *name, xcb_atom_t type, const std::uint32_t *items,
+                    std::uint32_t count) {
   auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  // Qt's own connection, so that the property comes before the window is mapped.
   xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
   if (!connection)
     return;
-  const char name[] = "_MOTIF_WM_HINTS";
   xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
       connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
   if (!atom)
     return;
-  const std::array<std::uint32_t, 5> hints = MotifHints(frame);
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()),
-                      atom->atom, atom->atom, 32, hints.size(), hints.data());
+                      atom->atom, type ? type : atom->atom, 32, count, items);
   std::free(atom);
   xcb_flush(connection);
+}
+
+} // namespace
+
+void SetWindowFrame(QWidget *window, const WindowFrame &frame) {
+  const std::array<std::uint32_t, 5> hints = MotifHints(frame);
+  // The Motif hints are of their own type.
+  ChangeProperty(window, "_MOTIF_WM_HINTS", 0, hints.data(), hints.size());
+}
+
+void AskUnredirected(QWidget *window) {
+  const std::uint32_t bypass = 1;
+  ChangeProperty(window, "_NET_WM_BYPASS_COMPOSITOR", XCB_ATOM_CARDINAL, &bypass, 1);
 }
 
 } // namespace vcl

@@ -19,4 +19,9 @@ struct WindowFrame {
 // the window is shown, hidden and shown again. Nothing happens off X11.
 void SetWindowFrame(QWidget *window, const WindowFrame &frame);
 
+// Asks a compositing manager to leave the window unredirected (_NET_WM_BYPASS_COMPOSITOR, as
+// full-screen games ask), so that its pictures go to the screen without a copy through the
+// compositor. Nothing happens off X11.
+void AskUnredirected(QWidget *window);
+
 } // namespace vcl

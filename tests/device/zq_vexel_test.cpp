@@ -1,6 +1,7 @@
 #include "device/zq_vexel.h"
 #include "platform/d3d9/adapter_settings.h"
 #include "platform/d3d9/call_trace.h"
+#include "platform/vcl/platform_notices.h"
 #include "tests/device/vexel_fixture.h"
 #include "tests/support/end_check.h"
 
@@ -209,6 +210,16 @@ TEST_F(ZQVexelTest, SaverOptionsWriteNoLineOnCleanRun) {
   { TracedResource resource(vexel, "texture"); }
   FreeForm();
   EXPECT_FALSE(LogExists());
+}
+
+// The platform's notices (a full screen that runs without the keyboard and pointer) are lines of
+// the device's log while the component exists, with the saver's options too.
+TEST_F(ZQVexelTest, PlatformNoticesAreLoggedWhileTheComponentExists) {
+  Load({zqoHaltOnError, zqoDebugMessage});
+  vcl::Notice("held elsewhere");
+  FreeForm();
+  vcl::Notice("after the component");
+  EXPECT_THAT(LogMessages(), ElementsAre("held elsewhere"));
 }
 
 TEST_F(ZQVexelTest, DestroyFreesLeftoverResourcesBeforeReleasingDevice) {

@@ -15,6 +15,8 @@ std::string SaverProgramIn(const std::filesystem::path &folder) {
 
 std::string HostWindowProgram() { return SAYLOOM_HOST_WINDOW; }
 
+std::string KeyboardGrabProgram() { return SAYLOOM_KEYBOARD_GRAB; }
+
 std::string OutputFolder() { return SAYLOOM_E2E_OUTPUT_DIR; }
 
 } // namespace e2e

@@ -11,11 +11,12 @@
 
 namespace e2e {
 
-// The saver program in the shipped folder, and the host stand-in.
+// The saver program in the shipped folder, the host stand-in and the keyboard's grabber.
 std::string SaverProgram();
 // The saver program inside `folder`, a copy of the shipped folder.
 std::string SaverProgramIn(const std::filesystem::path &folder);
 std::string HostWindowProgram();
+std::string KeyboardGrabProgram();
 std::string OutputFolder();
 
 // The functions and decorations of the Motif hints that a window manager reads.

@@ -80,8 +80,8 @@ QImage ShowAndWait(vcl::ServerScaledPicture &picture, const QImage &frame,
                                        ((frame.height() + kTile - 1) / kTile));
   const std::uint64_t number = changes ? changes->picture : 0;
   const win32::ChangedTiles unchanged{none.data(), columns, number, number};
-  picture.Show(pixels, pitch, changes);
-  picture.Show(pixels, pitch, changes ? &unchanged : nullptr);
+  picture.Show(pixels, frame.width(), frame.height(), pitch, changes);
+  picture.Show(pixels, frame.width(), frame.height(), pitch, changes ? &unchanged : nullptr);
   return support::Screenshot(support::ScreenRoot(), placed.width(), placed.height());
 }
 
@@ -174,8 +174,10 @@ TEST(PresentedPicture, FlagsCountOnlyFromTheHeldFrame) {
     const win32::ChangedTiles changes{none.data(), columns, since, number};
     const win32::ChangedTiles again{none.data(), columns, number, number};
     const auto *pixels = reinterpret_cast<const std::uint32_t *>(frame.constBits());
-    picture->Show(pixels, static_cast<int>(frame.bytesPerLine()), &changes);
-    picture->Show(pixels, static_cast<int>(frame.bytesPerLine()), &again);
+    picture->Show(pixels, size.width(), size.height(), static_cast<int>(frame.bytesPerLine()),
+                  &changes);
+    picture->Show(pixels, size.width(), size.height(), static_cast<int>(frame.bytesPerLine()),
+                  &again);
     return support::Screenshot(support::ScreenRoot(), size.width(), size.height());
   };
   const QImage first = show(frames.front(), 0, 10);

@@ -7,7 +7,7 @@
 
 #include "e2e_fixture.h"
 #include "platform/win32/cp932.h"
-#include "settings/pass_word_record.h"
+#include "running_saver.h"
 #include "tests/support/files.h"
 #include "tests/support/gestures.h"
 #include "tests/support/jpeg_builder.h"
@@ -18,8 +18,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,34 +31,9 @@ using support::ReadFile;
 constexpr int ModeWidth = 800;
 constexpr int ModeHeight = 600;
 
-// What a picture of the running saver holds: the red kana the fireflies carry, their green
-// glow, and the night background (bluish, neither black nor grey).
-struct PictureCounts {
-  int red = 0;
-  int glow = 0;
-  int night = 0;
-  int total = 0;
-};
-
-PictureCounts Count(const QImage &picture) {
-  PictureCounts counts;
-  for (int y = 0; y < picture.height(); ++y)
-    for (int x = 0; x < picture.width(); ++x) {
-      const QRgb pixel = picture.pixel(x, y);
-      const int r = qRed(pixel);
-      const int g = qGreen(pixel);
-      const int b = qBlue(pixel);
-      counts.red += r >= 150 && g <= 90 && b <= 90;
-      counts.glow += g >= 80 && g >= r + 20 && g >= b + 30;
-      counts.night += b >= r + 8;
-      ++counts.total;
-    }
-  return counts;
-}
-
-bool ShowsFireflies(const PictureCounts &counts) {
-  return counts.red >= 100 && counts.glow >= 300 && counts.night >= counts.total / 4;
-}
+using e2e::Count;
+using e2e::PictureCounts;
+using e2e::ShowsFireflies;
 
 class SaverRunTest : public ::testing::Test {
 protected:
@@ -128,30 +101,12 @@ protected:
     return code;
   }
 
-  // An exit password in force: registered as the settings dialog does, and switched on.
   void RegisterExitPassWord(const std::string &passWord) {
-    const char *before = std::getenv("WINDIR");
-    const std::string saved = before ? before : "";
-    ::setenv("WINDIR", windows_.c_str(), 1);
-    SavePassWordRecord(passWord);
-    if (before)
-      ::setenv("WINDIR", saved.c_str(), 1);
-    else
-      ::unsetenv("WINDIR");
-    std::ofstream(userData_ / "Settei.ini", std::ios::binary) << "[PassWord]\r\nUse=1\r\n";
+    e2e::RegisterExitPassWord(windows_, passWord);
   }
 
   // The program, its library and its data in a folder of their own, to be spoilt there.
-  fs::path CopyOfProgram() {
-    const fs::path program = e2e::SaverProgram();
-    const fs::path copy = folder_ / "program";
-    fs::create_directories(copy);
-    fs::copy_file(program, copy / program.filename());
-    fs::copy_file(program.parent_path() / "VBMP3.dll", copy / "VBMP3.dll");
-    fs::copy(program.parent_path() / "SayloomLumivaneSaverData", copy / "SayloomLumivaneSaverData",
-             fs::copy_options::recursive);
-    return copy;
-  }
+  fs::path CopyOfProgram() { return e2e::CopyOfProgram(folder_); }
 
   fs::path Log() const { return folder_ / "messages.log"; }
 
@@ -209,6 +164,24 @@ TEST_F(SaverRunTest, ShowsTheKanaWithAStoredFaceOfColourPicturesOnly) {
 
 // The exact 10-pixel slack is pinned by the form's own test; here the gestures are such that the
 // outcome does not depend on which of the moves the platform merges before the saver sees them.
+// While it runs no other client can take the keyboard or the pointer (the window manager's keys
+// and a click elsewhere reach nothing else), and its window asks a compositor to leave it
+// unredirected; a move still ends it.
+TEST_F(SaverRunTest, HoldsTheKeyboardAndPointerWhileItRuns) {
+  support::Process saver = StartSaver();
+  const support::Window form = WaitForFireflies(saver);
+  ASSERT_NE(form, 0u);
+  EXPECT_EQ(support::CardinalProperty(form, "_NET_WM_BYPASS_COMPOSITOR"),
+            std::vector<unsigned long>{1});
+  support::HeldInput held;
+  EXPECT_TRUE(support::WaitUntil([&] {
+    held = support::InputHeldElsewhere();
+    return held.keyboard && held.pointer;
+  })) << "keyboard held "
+      << held.keyboard << ", pointer held " << held.pointer;
+  EXPECT_EQ(SwingThePointerUntilItEnds(saver), 0);
+}
+
 TEST_F(SaverRunTest, EndsOnAMouseMoveButNotOnAJitterWithinTenPixels) {
   // The pointer rests in the jitter's square before the saver starts, so whichever point the
   // saver takes for its first, every other one is within 10 pixels of it.
@@ -419,9 +392,7 @@ protected:
   }
   fs::path MusicFolder() const { return folder_ / "music"; }
   void WriteMusicSettings(const std::string &music) {
-    std::ofstream(userData_ / "Settei.ini", std::ios::binary)
-        << "[BGM]\r\nMusic=" << music
-        << "\r\nRandom=1\r\nMusicName=\r\nMusicFolda=" << MusicFolder().string() << "\r\n";
+    e2e::WriteMusicSettings(windows_, music, MusicFolder());
   }
   // Whether the process has opened the audio device: SDL's audio thread runs.
   static bool PlaysSound(pid_t pid) {
@@ -429,40 +400,6 @@ protected:
       if (ReadFile(task.path() / "comm").starts_with("SDLAudio"))
         return true;
     return false;
-  }
-  // Two pieces that play, spoilt once the first one is loaded (read whole, after the check of
-  // its header: two reads of one file): the next one the frame loop opens cannot be opened,
-  // which it says in a box (once a second, as long as both stay spoilt).
-  void WriteMusicThatSpoilsOnceItPlays() {
-    WriteMusicSettings("1");
-    for (const char *name : {"a.mid", "b.mid"})
-      support::WriteFile(MusicFolder() / name, support::MidiFileBytes(2000));
-    reads_ = ::inotify_init1(IN_NONBLOCK);
-    ASSERT_GE(::inotify_add_watch(reads_, MusicFolder().c_str(), IN_CLOSE_NOWRITE), 0);
-  }
-  void SpoilTheMusicOnceItPlays() {
-    std::map<std::string, int> readsOf;
-    const bool loaded = support::WaitUntil([&] {
-      alignas(inotify_event) char events[4096];
-      for (ssize_t size; (size = ::read(reads_, events, sizeof events)) > 0;)
-        for (char *at = events; at < events + size;) {
-          const auto *event = reinterpret_cast<const inotify_event *>(at);
-          if (event->len > 0)
-            ++readsOf[event->name];
-          at += sizeof(inotify_event) + event->len;
-        }
-      return std::any_of(readsOf.begin(), readsOf.end(),
-                         [](const auto &reads) { return reads.second >= 2; });
-    });
-    ::close(reads_);
-    ASSERT_TRUE(loaded) << "the saver loaded no piece";
-    for (const char *name : {"a.mid", "b.mid"})
-      support::WriteFile(MusicFolder() / name, "spoilt");
-  }
-  // Long pieces again, so that no box comes for a while.
-  void MendTheMusic() {
-    for (const char *name : {"a.mid", "b.mid"})
-      support::WriteFile(MusicFolder() / name, support::MidiFileBytes(60000));
   }
   // Types a character until the saver ends (keys do not end it until its music is set up).
   std::optional<int> TypeUntilItEnds(support::Process &saver) {
@@ -474,9 +411,6 @@ protected:
     });
     return code;
   }
-
-  // Files of the music folder read and closed, as inotify tells.
-  int reads_ = -1;
 };
 
 // Whether the screen shows three pictures that differ each from the one before, leaving out
@@ -529,10 +463,10 @@ TEST_F(SaverMusicTest, ABoxFromTheFrameLoopShowsWholeAboveTheSaverAndItGoesOnAft
     std::optional<support::Process> manager;
     if (managed)
       manager = support::StartWindowManager();
-    WriteMusicThatSpoilsOnceItPlays();
+    e2e::MusicThatSpoils music(windows_, MusicFolder());
     support::Process saver = StartSaverShowingBoxes();
     ASSERT_NE(WaitForFireflies(saver), 0u);
-    SpoilTheMusicOnceItPlays();
+    ASSERT_TRUE(music.SpoilOnceItPlays()) << "the saver loaded no piece";
     support::Window box = 0;
     ASSERT_TRUE(support::WaitUntil([&] {
       for (support::Window window : support::VisibleWindowsOf(saver.pid))
@@ -540,7 +474,7 @@ TEST_F(SaverMusicTest, ABoxFromTheFrameLoopShowsWholeAboveTheSaverAndItGoesOnAft
           box = window;
       return box != 0;
     })) << "no box came";
-    MendTheMusic();
+    music.Mend();
     const support::WindowState place = support::PlaceOnScreen(box);
     const QRect client(place.x, place.y, place.width, place.height);
     EXPECT_TRUE(support::WaitUntil([&] { return ShowsBoxText(ScreenPart(client)); }))
@@ -567,10 +501,10 @@ TEST_F(SaverMusicTest, AfterALoggedBoxFromTheFrameLoopTheSaverGoesOn) {
     if (managed)
       manager = support::StartWindowManager();
     fs::remove(Log());
-    WriteMusicThatSpoilsOnceItPlays();
+    e2e::MusicThatSpoils music(windows_, MusicFolder());
     support::Process saver = StartSaver();
     ASSERT_NE(WaitForFireflies(saver), 0u);
-    SpoilTheMusicOnceItPlays();
+    ASSERT_TRUE(music.SpoilOnceItPlays()) << "the saver loaded no piece";
     ASSERT_TRUE(support::WaitUntil([&] { return !ReadFile(Log()).empty(); }))
         << "no box came; the saver " << (support::WaitForExit(saver, 0ms) ? "ended" : "runs");
     EXPECT_NE(ReadFile(Log()).find("MIDI ファイルを開けません"), std::string::npos)

@@ -2,13 +2,19 @@
 
 #include "tests/support/x_connection.h"
 
+#include "tests/support/files.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -17,28 +23,37 @@
 namespace support {
 namespace {
 
-// Xvfb for the life of the test program (kept as it is when its last client goes, so a test
+// An X server for the life of the test program (kept as it is when its last client goes, so a test
 // between two programs never meets a server that is resetting): it reports the display it took on
-// a pipe when it is ready to take clients.
-class Xvfb {
+// a pipe when it is ready to take clients. Its name is empty when it did not start. A server that
+// keeps a log file of its own says nothing on the test's output (`silent`).
+class PrivateServer {
 public:
-  Xvfb() {
+  explicit PrivateServer(std::vector<std::string> arguments, bool silent = false) {
     int pipe[2];
     if (::pipe(pipe) != 0)
-      throw std::runtime_error("no pipe for Xvfb");
+      throw std::runtime_error("no pipe for " + arguments.front());
+    arguments.insert(arguments.begin() + 1, {"-displayfd", std::to_string(pipe[1])});
+    std::vector<char *> argv;
+    for (std::string &argument : arguments)
+      argv.push_back(argument.data());
+    argv.push_back(nullptr);
     const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ < 0)
-      throw std::runtime_error("cannot fork for Xvfb");
+      throw std::runtime_error("cannot fork for " + arguments.front());
     if (pid_ == 0) {
       // The server goes with the test program, however that ends.
       prctl(PR_SET_PDEATHSIG, SIGTERM);
       if (getppid() != parent)
         _exit(1);
       close(pipe[0]);
-      const std::string fd = std::to_string(pipe[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-noreset",
-             "-nolisten", "tcp", static_cast<char *>(nullptr));
+      if (silent) {
+        const int nowhere = open("/dev/null", O_WRONLY);
+        dup2(nowhere, STDOUT_FILENO);
+        dup2(nowhere, STDERR_FILENO);
+      }
+      execvp(argv[0], argv.data());
       _exit(127);
     }
     close(pipe[1]);
@@ -47,14 +62,15 @@ public:
     while (read(pipe[0], &c, 1) == 1 && c != '\n')
       number += c;
     close(pipe[0]);
-    if (number.empty())
-      throw std::runtime_error("Xvfb did not start (is it installed?)");
-    name_ = ":" + number;
+    if (!number.empty())
+      name_ = ":" + number;
   }
-  ~Xvfb() {
+  ~PrivateServer() {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
+  PrivateServer(const PrivateServer &) = delete;
+  PrivateServer &operator=(const PrivateServer &) = delete;
   const std::string &Name() const { return name_; }
 
 private:
@@ -62,28 +78,129 @@ private:
   std::string name_;
 };
 
-// The private server's name, the server started on first call.
-const std::string &ServerName() {
-  static const std::string name = [] {
-    const char *chosen = std::getenv("SAYLOOM_TEST_DISPLAY");
-    if (chosen && *chosen)
-      return std::string(chosen);
-    static Xvfb server;
-    return server.Name();
-  }();
-  return name;
+const std::string &OneScreenServerName() {
+  static const PrivateServer server(
+      {"Xvfb", "-screen", "0", "1024x768x24", "-noreset", "-nolisten", "tcp"});
+  if (server.Name().empty())
+    throw std::runtime_error("Xvfb did not start (is it installed?)");
+  return server.Name();
 }
 
-// The test's own connection to the private server, for looking at windows.
+// Xorg's dummy video driver has several outputs; the first two are given a monitor each, side by
+// side. No input devices: xdotool's input comes through the server's test extension.
+std::string TwoMonitorConfiguration() {
+  return R"(Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 65536
+  Option "Monitor-DUMMY0" "primary"
+  Option "Monitor-DUMMY1" "second"
+EndSection
+Section "Monitor"
+  Identifier "primary"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+  Option "PreferredMode" "1920x1080"
+  Option "Primary" "true"
+EndSection
+Section "Monitor"
+  Identifier "second"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+  Option "PreferredMode" "1280x1024"
+  Option "RightOf" "primary"
+  Option "Enable" "true"
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "primary"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 3200 1080
+  EndSubSection
+EndSection
+)";
+}
+
+// The monitors the server reports, primary first.
+std::vector<QRect> MonitorsOf(const std::string &name) {
+  ::Display *display = XOpenDisplay(name.c_str());
+  std::vector<QRect> monitors;
+  if (!display)
+    return monitors;
+  int count = 0;
+  XRRMonitorInfo *info = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+  for (int i = 0; i < count; ++i) {
+    const QRect monitor(info[i].x, info[i].y, info[i].width, info[i].height);
+    monitors.insert(info[i].primary ? monitors.begin() : monitors.end(), monitor);
+  }
+  XRRFreeMonitors(info);
+  XCloseDisplay(display);
+  return monitors;
+}
+
+std::string ErrorLinesOf(const std::filesystem::path &log) {
+  std::ifstream file(log);
+  std::string errors;
+  for (std::string line; std::getline(file, line);)
+    if (line.find("(EE)") != std::string::npos)
+      errors += line + "\n";
+  return errors;
+}
+
+const std::string &TwoMonitorServerName() {
+  static const std::filesystem::path folder = FreshFolder("two_monitor_server");
+  static const PrivateServer server = [] {
+    std::filesystem::create_directories(folder / "xorg.conf.d");
+    std::ofstream(folder / "xorg.conf") << TwoMonitorConfiguration();
+    return PrivateServer({"Xorg", "-config", (folder / "xorg.conf").string(), "-configdir",
+                          (folder / "xorg.conf.d").string(), "-logfile",
+                          (folder / "xorg.log").string(), "-noreset", "-nolisten", "tcp",
+                          "-sharevts", "-novtswitch"},
+                         true);
+  }();
+  if (server.Name().empty())
+    throw std::runtime_error("Xorg with the dummy driver did not start (are xserver-xorg-core "
+                             "and xserver-xorg-video-dummy installed?)\n" +
+                             ErrorLinesOf(folder / "xorg.log"));
+  static const bool asDeclared =
+      MonitorsOf(server.Name()) == std::vector<QRect>{kPrimaryMonitor, kSecondMonitor};
+  if (!asDeclared)
+    throw std::runtime_error("the two-monitor server has other monitors than declared");
+  return server.Name();
+}
+
+bool twoMonitors = false;
+
+// The private server's name, the server started on first call.
+const std::string &ServerName() {
+  if (twoMonitors)
+    return TwoMonitorServerName();
+  static const std::string chosen = [] {
+    const char *display = std::getenv("SAYLOOM_TEST_DISPLAY");
+    return std::string(display ? display : "");
+  }();
+  return chosen.empty() ? OneScreenServerName() : chosen;
+}
+
+// The test's own connection to a private server, for looking at windows.
 class Connection {
 public:
-  Connection() : display_(XOpenDisplay(UsePrivateXServer().c_str())) {
+  explicit Connection(const std::string &name) : display_(XOpenDisplay(name.c_str())) {
     if (!display_)
-      throw std::runtime_error("cannot open X display " + UsePrivateXServer());
+      throw std::runtime_error("cannot open X display " + name);
     // Windows come and go under the test's eyes; asking about a gone one is no error here.
     XSetErrorHandler([](::Display *, XErrorEvent *) { return 0; });
   }
   ~Connection() { XCloseDisplay(display_); }
+  Connection(const Connection &) = delete;
+  Connection &operator=(const Connection &) = delete;
   ::Display *display() const { return display_; }
 
 private:
@@ -128,10 +245,28 @@ std::optional<long> WindowPid(Window window) {
 
 } // namespace
 
+// Each connection is made once its server has started, so that it closes before the server ends.
 ::Display *TestDisplay() {
-  static Connection connection;
+  const std::string &name = UsePrivateXServer();
+  if (twoMonitors) {
+    static const Connection twoMonitorConnection(name);
+    return twoMonitorConnection.display();
+  }
+  static const Connection connection(name);
   return connection.display();
 }
+
+TwoMonitorXServer::TwoMonitorXServer() {
+  twoMonitors = true;
+  try {
+    UsePrivateXServer();
+  } catch (...) {
+    twoMonitors = false;
+    throw;
+  }
+}
+
+TwoMonitorXServer::~TwoMonitorXServer() { twoMonitors = false; }
 
 const std::string &UsePrivateXServer() {
   const std::string &name = ServerName();
@@ -183,10 +318,14 @@ std::vector<Window> ChildrenOf(Window window) {
   return result;
 }
 
+// openbox names its check window early in its start; a window mapped before it has gone through
+// the windows already there waits about 5 s for its frame. The work area comes at the end.
 Process StartWindowManager() {
   Process manager = StartXClient({"openbox"});
-  const bool managing = WaitUntil(
-      [] { return !Property(ScreenRoot(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); });
+  const bool managing = WaitUntil([] {
+    return !Property(ScreenRoot(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty() &&
+           !Property(ScreenRoot(), "_NET_WORKAREA", XA_CARDINAL).empty();
+  });
   if (!managing)
     throw std::runtime_error("openbox does not manage the screen (is it installed?)");
   return manager;
@@ -222,6 +361,28 @@ Window FocusedWindow() {
   int revert = 0;
   XGetInputFocus(TestDisplay(), &focus, &revert);
   return focus;
+}
+
+std::vector<unsigned long> CardinalProperty(Window window, const char *name) {
+  return Property(window, name, XA_CARDINAL);
+}
+
+HeldInput InputHeldElsewhere() {
+  ::Display *display = TestDisplay();
+  const ::Window root = DefaultRootWindow(display);
+  HeldInput held;
+  const int keyboard =
+      XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  held.keyboard = keyboard == AlreadyGrabbed || keyboard == GrabFrozen;
+  if (keyboard == GrabSuccess)
+    XUngrabKeyboard(display, CurrentTime);
+  const int pointer = XGrabPointer(display, root, False, PointerMotionMask, GrabModeAsync,
+                                   GrabModeAsync, None, None, CurrentTime);
+  held.pointer = pointer == AlreadyGrabbed || pointer == GrabFrozen;
+  if (pointer == GrabSuccess)
+    XUngrabPointer(display, CurrentTime);
+  XSync(display, False);
+  return held;
 }
 
 bool IsDialog(Window window) {
@@ -274,11 +435,16 @@ QImage Screenshot(Window window) {
 }
 
 QImage Screenshot(Window window, int width, int height) {
-  QImage picture(width, height, QImage::Format_RGB32);
+  return Screenshot(window, QRect(0, 0, width, height));
+}
+
+QImage Screenshot(Window window, const QRect &part) {
+  QImage picture(part.size(), QImage::Format_RGB32);
   picture.fill(Qt::black);
-  XImage *shot = XGetImage(TestDisplay(), window, 0, 0, width, height, AllPlanes, ZPixmap);
-  for (int y = 0; shot && y < height; ++y)
-    for (int x = 0; x < width; ++x)
+  XImage *shot = XGetImage(TestDisplay(), window, part.x(), part.y(), part.width(), part.height(),
+                           AllPlanes, ZPixmap);
+  for (int y = 0; shot && y < part.height(); ++y)
+    for (int x = 0; x < part.width(); ++x)
       picture.setPixel(x, y, static_cast<QRgb>(XGetPixel(shot, x, y)) | 0xFF000000u);
   if (shot)
     XDestroyImage(shot);

@@ -11,9 +11,14 @@
 // program the test starts lands there. SAYLOOM_TEST_DISPLAY=:N opts into another, running server
 // instead (a nested Xephyr, to watch a test). A server that cannot be started (no Xvfb) throws
 // std::runtime_error: the test fails, it never skips.
+//
+// A test of several monitors holds a TwoMonitorXServer: while it lives, every call here speaks to
+// a second private server, Xorg with the dummy video driver and two monitors side by side
+// (SAYLOOM_TEST_DISPLAY does not name that one).
 #pragma once
 
 #include <QImage>
+#include <QRect>
 
 #include <chrono>
 #include <map>
@@ -31,6 +36,23 @@ using Window = unsigned long;
 
 // Starts the private server once and points the test's DISPLAY at it; returns its name (":N").
 const std::string &UsePrivateXServer();
+
+// The two-monitor server's monitors, on its screen of 3200 x 1080: the primary at the top left,
+// the other one to its right, their top edges in line.
+constexpr QRect kPrimaryMonitor(0, 0, 1920, 1080);
+constexpr QRect kSecondMonitor(1920, 0, 1280, 1024);
+
+// While it lives, the private server is the two-monitor one, on a display number of its own
+// (-displayfd), with its configuration and log in a folder of the test program's; afterwards the
+// Xvfb again. It starts on first use and ends with the test program, as the Xvfb does. One that
+// cannot start (no Xorg or dummy driver), or shows other monitors, throws std::runtime_error.
+class TwoMonitorXServer {
+public:
+  TwoMonitorXServer();
+  ~TwoMonitorXServer();
+  TwoMonitorXServer(const TwoMonitorXServer &) = delete;
+  TwoMonitorXServer &operator=(const TwoMonitorXServer &) = delete;
+};
 // What a program of the test needs in its environment on that server: DISPLAY, and Qt's X
 // platform (the unit tests run Qt offscreen).
 std::map<std::string, std::string> XClientEnvironment();
@@ -65,6 +87,16 @@ WindowState PlaceOnScreen(Window window);
 Window FocusedWindow();
 // Whether the window says it is a dialog (_NET_WM_WINDOW_TYPE).
 bool IsDialog(Window window);
+// The items of a CARDINAL property of the window (none when it has none).
+std::vector<unsigned long> CardinalProperty(Window window, const char *name);
+
+// Whether another client holds the keyboard, and the pointer: a grab of each by the test's own
+// connection is refused as already held (one that succeeds is given back at once).
+struct HeldInput {
+  bool keyboard = false;
+  bool pointer = false;
+};
+HeldInput InputHeldElsewhere();
 
 // What a window asks of a window manager: the size limits of WM_NORMAL_HINTS (0 when unset) and
 // the functions and decorations of _MOTIF_WM_HINTS (nothing when it has none).
@@ -79,9 +111,10 @@ struct FrameHints {
 FrameHints FrameHintsOf(Window window);
 // The first window the process shows, or nothing by the deadline.
 std::optional<Window> WaitForWindowOf(pid_t pid, std::chrono::milliseconds deadline = kDeadline);
-// What the window shows (RGB32): all of it, or its top left width x height pixels.
+// What the window shows (RGB32): all of it, its top left width x height pixels, or a part.
 QImage Screenshot(Window window);
 QImage Screenshot(Window window, int width, int height);
+QImage Screenshot(Window window, const QRect &part);
 // Waits until the window has shown `count` pictures that differ each from the one before, for a
 // program that draws every frame anew: once it has, it has also gone through its input loop since
 // the call. False when the window went, or stopped drawing before the deadline.

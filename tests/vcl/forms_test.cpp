@@ -209,11 +209,14 @@ TEST_F(FormsTest, FullScreenShowsTheModeWithBarsAndMapsTheMouseIntoIt) {
 
   std::vector<std::pair<int, int>> moves;
   TestForm->OnMouseMove = [&](TObject *, TShiftState, int x, int y) { moves.push_back({x, y}); };
-  for (QPointF point : {QPointF(200, 0), QPointF(800, 450), QPointF(1399, 899)}) {
+  // Positions outside the window (the grabbed pointer on another monitor) map the same way.
+  for (QPointF point : {QPointF(200, 0), QPointF(800, 450), QPointF(1399, 899), QPointF(-400, -300),
+                        QPointF(2000, 1200)}) {
     QMouseEvent move(QEvent::MouseMove, point, point, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(TestForm->Widget(), &move);
   }
-  EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{0, 0}, {400, 300}, {799, 599}}));
+  EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{
+                       {0, 0}, {400, 300}, {799, 599}, {-400, -200}, {1200, 800}}));
 
   surface->LeaveFullScreen();
   EXPECT_EQ(Screen->Width(), screenWidth);
