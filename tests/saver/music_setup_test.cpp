@@ -242,12 +242,19 @@ TEST_F(MusicSetUp, TheFirstMidiPieceIsReadOnceByTheSetUp) {
   const AnsiString piece = MidiFile("piece.mid");
   WriteMusicSettings(false, piece, "");
   const int watch = ::inotify_init1(IN_NONBLOCK);
-  ASSERT_GE(::inotify_add_watch(watch, (MusicFolder() / "piece.mid").c_str(), IN_OPEN), 0);
+  // Closes are watched too: inotify merges an event with the same one before it, unread.
+  ASSERT_GE(
+      ::inotify_add_watch(watch, (MusicFolder() / "piece.mid").c_str(), IN_OPEN | IN_CLOSE_NOWRITE),
+      0);
   const auto opens = [watch] {
     int count = 0;
     alignas(inotify_event) char events[4096];
     for (ssize_t size; (size = ::read(watch, events, sizeof events)) > 0;)
-      count += static_cast<int>(size / sizeof(inotify_event));
+      for (char *at = events; at < events + size;) {
+        const auto *event = reinterpret_cast<const inotify_event *>(at);
+        count += (event->mask & IN_OPEN) != 0 ? 1 : 0;
+        at += sizeof(inotify_event) + event->len;
+      }
     return count;
   };
   {
