@@ -84,6 +84,9 @@ void StartSynthesizer() {
   Making = std::async(std::launch::async, [soundFonts = ChosenSoundFonts()] {
     Made = std::make_unique<Synthesizer>(soundFonts);
   });
+  // A program that ends while the worker still reads waits for it before the libraries it uses
+  // are torn down: handlers registered now run before the objects made earlier are destroyed.
+  std::atexit([] { Making.wait(); });
 }
 
 struct MidiSong {

@@ -45,9 +45,11 @@ std::map<std::string, std::string> SoundServer::ClientEnvironment() const {
 
 void SoundServer::Start() {
   // No default script (-n): the one socket, anonymous as the test's clients are, and the sink.
+  // It ends with the test program, which may end without its destructors (a sanitizer's halt):
+  // left behind, it would hold the test's output open, and CTest would wait on it.
   server_ = support::Start(
-      {"pulseaudio", "-n", "--daemonize=no", "--system=no", "--exit-idle-time=-1",
-       "--log-level=error", "--use-pid-file=no", "-L",
+      {"setpriv", "--pdeathsig=KILL", "--", "pulseaudio", "-n", "--daemonize=no", "--system=no",
+       "--exit-idle-time=-1", "--log-level=error", "--use-pid-file=no", "-L",
        "module-native-protocol-unix auth-anonymous=1 socket=" + (folder_ / "native").string(), "-L",
        std::string("module-null-sink sink_name=") + SinkName},
       {.environment = ServerEnvironment()});
