@@ -291,6 +291,7 @@ int RunFirstSetUp(const std::filesystem::path &piece) {
 // set-up of a process, with the worker that makes the synthesizer started with its media player.
 void MeasureTheFirstSetUp(benchmark::State &state, const std::filesystem::path &piece) {
   double longestGap = 0;
+  double longestPresentedGap = 0;
   double longestPass = 0;
   double longestPassCpu = 0;
   for (auto _ : state) {
@@ -298,19 +299,24 @@ void MeasureTheFirstSetUp(benchmark::State &state, const std::filesystem::path &
         support::Start({"/proc/self/exe", std::string(FirstSetUpSwitch), piece.string()},
                        {.environment = {{"QT_QPA_PLATFORM", "offscreen"}}, .pipes = true});
     std::istringstream figures(support::ReadToEnd(run.output));
-    double gap = 0;
+    double presentedGap = 0;
     double pass = 0;
     double passCpu = 0;
-    if (!(figures >> gap >> pass >> passCpu) || support::WaitForExit(run) != 0) {
+    if (!(figures >> presentedGap >> pass >> passCpu) || support::WaitForExit(run) != 0) {
       state.SkipWithError("the saver's run gave no figures");
       break;
     }
+    // As for a piece started later: the frame period, or the pass when it takes longer. The
+    // gap between the presents also holds the previous frame's wait for its period's end.
+    const double gap = std::max(pass, Milliseconds(FramePeriod));
     longestGap = std::max(longestGap, gap);
+    longestPresentedGap = std::max(longestPresentedGap, presentedGap);
     longestPass = std::max(longestPass, pass);
     longestPassCpu = std::max(longestPassCpu, passCpu);
     state.SetIterationTime(gap / 1000);
   }
   state.counters["longest_gap_ms"] = longestGap;
+  state.counters["longest_presented_gap_ms"] = longestPresentedGap;
   state.counters["longest_pass_ms"] = longestPass;
   state.counters["longest_pass_cpu_ms"] = longestPassCpu;
 }
