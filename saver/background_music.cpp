@@ -1,11 +1,13 @@
 #include "saver/background_music.h"
 
 #include "platform/vbmp3/vbmp3.h"
+#include "platform/vcl/dialogs.h"
 #include "platform/vcl/find_files.h"
 #include "platform/vcl/system.h"
 #include "platform/win32/winmm.h"
 #include "saver/saver_form.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -57,22 +59,35 @@ void TSayloomLumivaneSaverForm::SetUpMusic() {
   if (!MusicOn)
     return;
   Application->ProcessMessages();
+  // Readied first: without an audio device no piece could sound, and the user is told so once,
+  // whichever kind of piece came first.
+  if (!vbmp3_init()) {
+    MusicOn = false;
+    Application->MessageBox(win32::Utf8ToCp932("オーディオ デバイスを開けません。"),
+                            Application->Title(), MB_OK | MB_ICONSTOP);
+    return;
+  }
   if (IsMidiMusic(CurrentMusic)) {
     MediaPlayer1->SetFileName(CurrentMusic);
     try {
       MediaPlayer1->Open();
     } catch (const EMCIDeviceError &) {
       // Treated as a missing file: no music for the rest of the run.
-      MusicOn = false;
+      EndMusicForTheRun();
       return;
     }
-  }
-  vbmp3_init();
-  if (IsMidiMusic(CurrentMusic))
-    PlayMidi();
-  else if (IsMp3Music(CurrentMusic))
+    // The piece just opened plays; opening it again would read it a second time.
+    MediaPlayer1->Play();
+    MidiPollCount = 0;
+  } else if (IsMp3Music(CurrentMusic)) {
     PlayMp3();
+  }
   DrawMusicTitle();
+}
+
+void TSayloomLumivaneSaverForm::EndMusicForTheRun() {
+  vbmp3_free();
+  MusicOn = false;
 }
 
 void TSayloomLumivaneSaverForm::ChooseMusic() {
@@ -161,10 +176,31 @@ void TSayloomLumivaneSaverForm::PlayMp3() {
 }
 
 void TSayloomLumivaneSaverForm::StartPickedMusic() {
-  if (IsMidiMusic(CurrentMusic))
-    PlayMidi();
-  else
+  if (!IsMidiMusic(CurrentMusic)) {
     PlayMp3();
+    return;
+  }
+  try {
+    PlayMidi();
+  } catch (const EMCIDeviceError &) {
+    // The frame pass shows the error; a file that cannot be opened now is not picked again, so
+    // a folder gone from under the saver gives one box per file, not one every second.
+    DropCurrentMusic();
+    throw;
+  }
+}
+
+void TSayloomLumivaneSaverForm::DropCurrentMusic() {
+  const auto entry = std::find(MusicPlayList.begin(), MusicPlayList.end(), CurrentMusic);
+  const auto place = entry - MusicPlayList.begin();
+  // The file was picked in this cycle, so it leaves the cycle's count too.
+  MusicPlayedCount -= MusicPlayed[place] ? 1 : 0;
+  MusicPlayed.erase(MusicPlayed.begin() + place);
+  MusicPlayList.erase(entry);
+  MusicCount = static_cast<std::int32_t>(MusicPlayList.size());
+  // Nothing left to play: as when the set-up found nothing.
+  if (MusicCount == 0)
+    EndMusicForTheRun();
 }
 
 void TSayloomLumivaneSaverForm::MonitorMusic() {

@@ -106,6 +106,10 @@ private:
   void ChooseMusic();
   void FallBackToMusicName();
   void StartPickedMusic();
+  // Takes CurrentMusic out of the random list; the music ends when no file is left.
+  void DropCurrentMusic();
+  // Gives the library back and turns the music off, the title with it.
+  void EndMusicForTheRun();
   void MonitorMidi();
   void MonitorMp3();
   bool Mp3HasEnded() const;

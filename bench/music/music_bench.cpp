@@ -3,10 +3,11 @@
 // check while an MP3 file plays; and the MIDI player's mode, asked every 40th pass. The audio
 // driver is SDL's dummy one; the clock is a manual one.
 //
-// Two figures in real time as well: the longest gap between two presented frames when a MIDI
-// piece or a 10-minute VBR MP3 piece starts between them (frames come every 25 ms, so the goal
-// is under 40 ms), and how long after its last note a 1 s MIDI piece is started again (goal:
-// within 2 s).
+// Figures in real time as well: the longest gap between two presented frames when a MIDI piece
+// or a 10-minute VBR MP3 piece starts between them, and across the set-up's pass of a saver
+// started afresh, which starts the first piece and, for MIDI, needs the synthesizer (frames come
+// every 25 ms, so the goal is under 40 ms); and how long after its last note a 1 s MIDI piece is
+// started again (goal: within 2 s).
 #include "platform/vcl/forms.h"
 #include "platform/vcl/media_player.h"
 #include "platform/win32/kernel32.h"
@@ -14,15 +15,20 @@
 #include "saver/saver_form.h"
 #include "tests/support/files.h"
 #include "tests/support/music_files.h"
+#include "tests/support/process.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -53,14 +59,22 @@ std::filesystem::path MusicTree() {
 }
 
 struct MusicUnderTest {
-  explicit MusicUnderTest(const std::string &settings) {
+  // The Windows folder and the user data folder below the bench's folder, the environment of a
+  // saver with no screen and no sound card.
+  static void Folders() {
     std::filesystem::create_directories(BenchFolder() / "Windows");
-    const std::filesystem::path data = BenchFolder() / "Brellwick" / "SayloomLumivaneSaverData";
-    std::filesystem::create_directories(data);
-    support::WriteFile(data / "Settei.ini", settings);
+    std::filesystem::create_directories(DataFolder());
     ::setenv("WINDIR", (BenchFolder() / "Windows").c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+  }
+  static std::filesystem::path DataFolder() {
+    return BenchFolder() / "Brellwick" / "SayloomLumivaneSaverData";
+  }
+
+  explicit MusicUnderTest(const std::string &settings) {
+    Folders();
+    support::WriteFile(DataFolder() / "Settei.ini", settings);
     scope = std::make_unique<vcl::ApplicationScope>();
     win32::SetTimeHook([this] { return clock.Now(); });
     win32::SetSleepHook([](DWORD) {});
@@ -219,6 +233,125 @@ BENCHMARK(BM_MidiReplayAfterTheLastNote)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
+constexpr std::string_view FirstSetUpSwitch = "--first-set-up";
+
+// In a run of its own (the synthesizer is made once a process): a saver whose one piece is
+// `piece` runs its frame loop in real time from its creation to a few frames past the music's
+// set-up. Prints the gap between the frame presented before the set-up's pass and that pass's
+// frame, the pass's time and its processor time, in milliseconds.
+int RunFirstSetUp(const std::filesystem::path &piece) {
+  constexpr int FramesAfterTheSetUp = 5;
+  MusicUnderTest::Folders();
+  support::WriteFile(MusicUnderTest::DataFolder() / "Settei.ini", Settings(false, piece, ""));
+  vcl::ApplicationScope scope;
+  // The frame sleeps right after its present; a pass too long to sleep presents as it returns.
+  std::optional<SteadyClock::time_point> sleptAt;
+  win32::SetSleepHook([&sleptAt](DWORD milliseconds) {
+    sleptAt = SteadyClock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  });
+  TSayloomLumivaneSaverForm *form = nullptr;
+  Application->CreateForm(form);
+  std::optional<SteadyClock::time_point> presented;
+  double gap = 0;
+  double pass = 0;
+  double passCpu = 0;
+  int framesAfter = 0;
+  const SteadyClock::time_point deadline = SteadyClock::now() + std::chrono::seconds(30);
+  while (framesAfter < FramesAfterTheSetUp && SteadyClock::now() < deadline) {
+    const bool setUpBefore = form->MusicStarted;
+    const DWORD frameBefore = form->LastFrameTime;
+    const SteadyClock::time_point start = SteadyClock::now();
+    const double startCpu = ThreadCpuMilliseconds();
+    sleptAt.reset();
+    bool done = false;
+    form->ApplicationEvents1Idle(nullptr, done);
+    if (form->LastFrameTime == frameBefore) {
+      // Not yet due: the application calls its idle handler again within a millisecond.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
+    const SteadyClock::time_point present = sleptAt.value_or(SteadyClock::now());
+    if (!setUpBefore && form->MusicStarted && presented) {
+      gap = Milliseconds(present - *presented);
+      pass = Milliseconds(present - start);
+      passCpu = ThreadCpuMilliseconds() - startCpu;
+    }
+    framesAfter += form->MusicStarted ? 1 : 0;
+    presented = present;
+  }
+  std::printf("%.3f %.3f %.3f\n", gap, pass, passCpu);
+  form->Close();
+  form->Free();
+  win32::SetSleepHook(nullptr);
+  return framesAfter == FramesAfterTheSetUp ? 0 : 1;
+}
+
+// Each iteration is a saver started afresh in a run of this program, so each meets the first
+// set-up of a process, with the worker that makes the synthesizer started with its media player.
+void MeasureTheFirstSetUp(benchmark::State &state, const std::filesystem::path &piece) {
+  double longestGap = 0;
+  double longestPresentedGap = 0;
+  double longestPass = 0;
+  double longestPassCpu = 0;
+  for (auto _ : state) {
+    support::Process run =
+        support::Start({"/proc/self/exe", std::string(FirstSetUpSwitch), piece.string()},
+                       {.environment = {{"QT_QPA_PLATFORM", "offscreen"}}, .pipes = true});
+    std::istringstream figures(support::ReadToEnd(run.output));
+    double presentedGap = 0;
+    double pass = 0;
+    double passCpu = 0;
+    if (!(figures >> presentedGap >> pass >> passCpu) || support::WaitForExit(run) != 0) {
+      state.SkipWithError("the saver's run gave no figures");
+      break;
+    }
+    // As for a piece started later: the frame period, or the pass when it takes longer. The
+    // gap between the presents also holds the previous frame's wait for its period's end.
+    const double gap = std::max(pass, Milliseconds(FramePeriod));
+    longestGap = std::max(longestGap, gap);
+    longestPresentedGap = std::max(longestPresentedGap, presentedGap);
+    longestPass = std::max(longestPass, pass);
+    longestPassCpu = std::max(longestPassCpu, passCpu);
+    state.SetIterationTime(gap / 1000);
+  }
+  state.counters["longest_gap_ms"] = longestGap;
+  state.counters["longest_presented_gap_ms"] = longestPresentedGap;
+  state.counters["longest_pass_ms"] = longestPass;
+  state.counters["longest_pass_cpu_ms"] = longestPassCpu;
+}
+
+// A piece of the size of a typical game or web MIDI file, and a dense one of 5 MB.
+void BM_FrameGapAcrossTheFirstSetUpOfAMidiPiece(benchmark::State &state) {
+  const std::filesystem::path file =
+      BenchFolder() / ("first_" + std::to_string(state.range(0)) + ".mid");
+  support::WriteFile(file, support::MidiPieceBytes(static_cast<std::size_t>(state.range(0))));
+  MeasureTheFirstSetUp(state, file);
+}
+BENCHMARK(BM_FrameGapAcrossTheFirstSetUpOfAMidiPiece)
+    ->Arg(31 << 10)
+    ->Arg(5 << 20)
+    ->UseManualTime()
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_FrameGapAcrossTheFirstSetUpOfATenMinuteVbrPiece(benchmark::State &state) {
+  const std::filesystem::path file = BenchFolder() / "first.mp3";
+  support::WriteFile(file, support::Mp3FileBytes(600, support::Mp3Rate::Variable));
+  MeasureTheFirstSetUp(state, file);
+}
+BENCHMARK(BM_FrameGapAcrossTheFirstSetUpOfATenMinuteVbrPiece)
+    ->UseManualTime()
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  if (argc == 3 && argv[1] == FirstSetUpSwitch)
+    return RunFirstSetUp(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

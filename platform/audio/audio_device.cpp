@@ -3,28 +3,21 @@
 #include "platform/win32/file_names.h"
 
 #include <SDL2/SDL.h>
-#include <cstdlib>
+#include <iterator>
 
 namespace audio {
 
 namespace {
 
-constexpr int SampleRate = 44100;
-constexpr int Channels = 2;
 constexpr int ChunkSize = 2048;
-constexpr const char *GeneralMidiSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
 int DeviceCount = 0;
+// False while no user holds the device, and after SDL reported it lost until it opens again.
+bool MixerOpen = false;
 MusicUser Holder = MusicUser::None;
 // The MIDI song on the channel, rendered through the mixer's music hook; nullptr while the
 // channel plays SDL_mixer's own music or nothing.
 MidiSong *HookedSong = nullptr;
-
-void ChooseSoundFont() {
-  const char *chosen = std::getenv("SDL_SOUNDFONTS");
-  if (chosen == nullptr || *chosen == '\0')
-    Mix_SetSoundFonts(GeneralMidiSoundFont);
-}
 
 void RenderHookedSong(void *song, Uint8 *stream, int bytes) {
   RenderMidiSong(*static_cast<MidiSong *>(song), stream, bytes);
@@ -45,12 +38,14 @@ bool OpenMixer() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     return false;
   Mix_Init(MIX_INIT_MP3);
-  if (Mix_OpenAudio(SampleRate, AUDIO_S16SYS, Channels, ChunkSize) != 0) {
+  // Exactly the synthesizer's format: it is made before the device is open.
+  if (Mix_OpenAudioDevice(OutputSampleRate, AUDIO_S16SYS, OutputChannels, ChunkSize, nullptr, 0) !=
+      0) {
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  ChooseSoundFont();
+  MixerOpen = true;
   return true;
 }
 
@@ -61,6 +56,30 @@ void CloseMixer() {
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  MixerOpen = false;
+}
+
+// SDL reports an output device it lost (unplugged, or its sound server gone, which the driver
+// finds as a failed stream) as removed; this process opens no other output device than the
+// mixer's. A lost device plays nothing more, so it is closed, its users keeping their count.
+void CloseIfLost() {
+  if (!MixerOpen)
+    return;
+  SDL_Event events[8];
+  bool lost = false;
+  int count = 0;
+  while ((count = SDL_PeepEvents(events, std::size(events), SDL_GETEVENT, SDL_AUDIODEVICEADDED,
+                                 SDL_AUDIODEVICEREMOVED)) > 0)
+    for (int k = 0; k < count; ++k)
+      lost = lost || (events[k].type == SDL_AUDIODEVICEREMOVED && events[k].adevice.iscapture == 0);
+  if (lost)
+    CloseMixer();
+}
+
+// A piece starts: a device lost while its users held it opens again once it can.
+bool ReopenIfLost() {
+  CloseIfLost();
+  return MixerOpen || (DeviceCount > 0 && OpenMixer());
 }
 
 } // namespace
@@ -75,13 +94,15 @@ bool OpenDevice() {
 void CloseDevice() {
   if (DeviceCount == 0)
     return;
-  if (--DeviceCount == 0)
+  if (--DeviceCount == 0 && MixerOpen)
     CloseMixer();
 }
 
 int OpenDeviceCount() { return DeviceCount; }
 
 Mix_Music *LoadMusic(const char *cp932Path) {
+  if (!ReopenIfLost())
+    return nullptr;
   return Mix_LoadMUS(win32::LinuxFileName(cp932Path).c_str());
 }
 
@@ -96,7 +117,7 @@ void FreeMidi(MidiSong *song) {
 }
 
 bool PlayMusic(MusicUser user, Mix_Music *music) {
-  if (DeviceCount == 0 || music == nullptr)
+  if (DeviceCount == 0 || music == nullptr || !ReopenIfLost())
     return false;
   UnhookSong();
   Holder = user;
@@ -108,7 +129,7 @@ bool PlayMusic(MusicUser user, Mix_Music *music) {
 }
 
 bool PlayMidi(MusicUser user, MidiSong *song) {
-  if (DeviceCount == 0 || song == nullptr)
+  if (DeviceCount == 0 || song == nullptr || !ReopenIfLost())
     return false;
   UnhookSong();
   Mix_HaltMusic();
@@ -154,6 +175,7 @@ bool MusicPaused(MusicUser user) {
 }
 
 bool MusicPlaying(MusicUser user) {
+  CloseIfLost();
   if (!HoldsMusic(user) || MusicPaused(user))
     return false;
   return HookedSong != nullptr ? !MidiSongEnded(*HookedSong) : Mix_PlayingMusic() != 0;

@@ -3,9 +3,12 @@
 #include "platform/win32/file_names.h"
 
 #include <SDL2/SDL_mixer.h>
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <fluidsynth.h>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -13,29 +16,28 @@ namespace audio {
 
 namespace {
 
-constexpr int DefaultSampleRate = 44100;
-constexpr int DefaultChannels = 2;
 constexpr int BytesPerSample = 2;
+constexpr const char *GeneralMidiSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+// SDL_SOUNDFONTS lists its files as SDL_mixer reads that list.
+constexpr const char *SoundFontSeparators = ":;";
 
-// The synthesizer and its SoundFont, made for the first piece and kept for the process's life.
+// The synthesizer and its SoundFonts, made once and kept for the process's life.
 class Synthesizer {
 public:
-  Synthesizer() {
-    int frequency = DefaultSampleRate;
-    Uint16 format = 0;
-    int channels = DefaultChannels;
-    if (Mix_QuerySpec(&frequency, &format, &channels) == 0) {
-      frequency = DefaultSampleRate;
-      channels = DefaultChannels;
-    }
-    channels_ = channels;
+  explicit Synthesizer(const std::string &soundFonts) {
     settings_ = new_fluid_settings();
-    fluid_settings_setnum(settings_, "synth.sample-rate", frequency);
+    fluid_settings_setnum(settings_, "synth.sample-rate", OutputSampleRate);
     // The piece moves on with the rendered samples, not with a clock of its own.
     fluid_settings_setstr(settings_, "player.timing-source", "sample");
     fluid_settings_setint(settings_, "synth.lock-memory", 0);
     synth_ = new_fluid_synth(settings_);
-    Mix_EachSoundFont(LoadSoundFont, synth_);
+    for (std::size_t start = 0; start < soundFonts.size();) {
+      const std::size_t end =
+          std::min(soundFonts.find_first_of(SoundFontSeparators, start), soundFonts.size());
+      if (end > start)
+        fluid_synth_sfload(synth_, soundFonts.substr(start, end - start).c_str(), 1);
+      start = end + 1;
+    }
   }
   ~Synthesizer() {
     // A device still open at the process's end must not render into a freed synthesizer.
@@ -47,21 +49,26 @@ public:
   Synthesizer &operator=(const Synthesizer &) = delete;
 
   fluid_synth_t *Synth() const { return synth_; }
-  int Channels() const { return channels_; }
 
 private:
-  static int LoadSoundFont(const char *path, void *synth) {
-    return fluid_synth_sfload(static_cast<fluid_synth_t *>(synth), path, 1) != FLUID_FAILED;
-  }
-
   fluid_settings_t *settings_ = nullptr;
   fluid_synth_t *synth_ = nullptr;
-  int channels_ = DefaultChannels;
 };
 
+std::string ChosenSoundFonts() {
+  const char *chosen = std::getenv("SDL_SOUNDFONTS");
+  return chosen != nullptr && *chosen != '\0' ? chosen : GeneralMidiSoundFont;
+}
+
+// Written by the worker; read once Making is ready. Making goes first at the process's end, so
+// a worker still reading waits for its synthesizer's place.
+std::unique_ptr<Synthesizer> Made;
+std::future<void> Making;
+
 Synthesizer &TheSynthesizer() {
-  static Synthesizer synthesizer;
-  return synthesizer;
+  StartSynthesizer();
+  Making.wait();
+  return *Made;
 }
 
 struct PlayerDeleter {
@@ -70,8 +77,22 @@ struct PlayerDeleter {
 
 } // namespace
 
+void StartSynthesizer() {
+  if (Making.valid())
+    return;
+  // Read here, on the caller's thread, which alone may change the environment.
+  Making = std::async(std::launch::async, [soundFonts = ChosenSoundFonts()] {
+    Made = std::make_unique<Synthesizer>(soundFonts);
+  });
+  // A program that ends while the worker still reads waits for it before the libraries it uses
+  // are torn down: handlers registered now run before the objects made earlier are destroyed.
+  std::atexit([] { Making.wait(); });
+}
+
 struct MidiSong {
   std::string bytes;
+  // The synthesizer that renders the song, set as it is rewound, for the audio thread.
+  fluid_synth_t *synth = nullptr;
   std::unique_ptr<fluid_player_t, PlayerDeleter> player;
   std::atomic<bool> paused{false};
   std::atomic<bool> ended{false};
@@ -86,7 +107,6 @@ MidiSong *ReadMidiSong(const char *cp932Path) {
   song->bytes.resize(static_cast<std::size_t>(size));
   if (!file.seekg(0) || !file.read(song->bytes.data(), size))
     return nullptr;
-  TheSynthesizer();
   return song.release();
 }
 
@@ -94,7 +114,8 @@ void DeleteMidiSong(MidiSong *song) { delete song; }
 
 void RewindMidiSong(MidiSong &song) {
   // A player plays its piece once; a fresh one starts it again.
-  song.player.reset(new_fluid_player(TheSynthesizer().Synth()));
+  song.synth = TheSynthesizer().Synth();
+  song.player.reset(new_fluid_player(song.synth));
   song.paused = false;
   song.ended =
       song.player == nullptr ||
@@ -110,11 +131,8 @@ void HaltMidiSong(MidiSong &song) {
 void RenderMidiSong(MidiSong &song, Uint8 *stream, int bytes) {
   if (song.paused || song.player == nullptr)
     return;
-  const Synthesizer &synthesizer = TheSynthesizer();
-  const int channels = synthesizer.Channels();
-  const int frames = bytes / (BytesPerSample * channels);
-  fluid_synth_write_s16(synthesizer.Synth(), frames, stream, 0, channels, stream,
-                        channels > 1 ? 1 : 0, channels);
+  const int frames = bytes / (BytesPerSample * OutputChannels);
+  fluid_synth_write_s16(song.synth, frames, stream, 0, OutputChannels, stream, 1, OutputChannels);
   fluid_player_t *player = song.player.get();
   const int lastTick = fluid_player_get_total_ticks(player);
   if (fluid_player_get_status(player) != FLUID_PLAYER_PLAYING ||

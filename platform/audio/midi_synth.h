@@ -1,6 +1,6 @@
 // MIDI pieces played by one FluidSynth synthesizer that lives as long as the process, so its
-// SoundFont is read once, not at every piece. The audio device module renders them on its
-// music channel.
+// SoundFont is read once, not at every piece, and on a thread of its own, not on the caller's.
+// The audio device module renders them on its music channel.
 #pragma once
 
 #include <SDL2/SDL_stdinc.h>
@@ -9,18 +9,27 @@ namespace audio {
 
 struct MidiSong;
 
+// The device's output, which the synthesizer renders: the device is opened for exactly this
+// format (SDL converts for hardware that differs), so the synthesizer can be made before it.
+constexpr int OutputSampleRate = 44100;
+constexpr int OutputChannels = 2;
+
 // No real piece comes near this size. A larger file is refused unread: the synthesizer would
 // hold its events at many times the file's size.
 constexpr long MaxMidiFileBytes = 16L << 20;
 
+// Starts making the synthesizer and reading its SoundFonts (SDL_SOUNDFONTS, else TimGM6mb) on a
+// worker thread; only the first call in the process does anything.
+void StartSynthesizer();
+
 // Reads a MIDI file (code page 932 path) for the synthesizer; nullptr when it cannot be read or
-// is larger than MaxMidiFileBytes. The first piece makes the synthesizer, for the device's
-// current output format.
+// is larger than MaxMidiFileBytes.
 MidiSong *ReadMidiSong(const char *cp932Path);
 // The song must no longer be rendered.
 void DeleteMidiSong(MidiSong *song);
 
-// Puts the song back to its beginning, sounding; it must not be rendered meanwhile.
+// Puts the song back to its beginning, sounding; it must not be rendered meanwhile. Waits for the
+// synthesizer if it is not made yet.
 void RewindMidiSong(MidiSong &song);
 // Lets the song go from the synthesizer until it is rewound (it would otherwise move on with
 // whatever piece the synthesizer renders); it must not be rendered meanwhile.

@@ -37,7 +37,10 @@ bool IsStandardMidiFile(const AnsiString &fileName) {
 
 } // namespace
 
-TMediaPlayer::TMediaPlayer(TComponent *AOwner) : TComponent(AOwner) {}
+TMediaPlayer::TMediaPlayer(TComponent *AOwner) : TComponent(AOwner) {
+  // The synthesizer is made while the program goes on, so the first piece seldom waits for it.
+  audio::StartSynthesizer();
+}
 
 TMediaPlayer::~TMediaPlayer() { Close(); }
 

@@ -14,6 +14,7 @@ using MCIDEVICEID = UINT;
 
 class TMediaPlayer : public TComponent {
 public:
+  // Starts making the process's one synthesizer on a worker thread, if no player did before.
   explicit TMediaPlayer(TComponent *AOwner);
   // Closes the device if it is still open.
   ~TMediaPlayer() override;

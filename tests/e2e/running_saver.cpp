@@ -85,9 +85,9 @@ MusicThatSpoils::MusicThatSpoils(const fs::path &windows, const fs::path &folder
 
 MusicThatSpoils::~MusicThatSpoils() { ::close(reads_); }
 
-bool MusicThatSpoils::SpoilOnceItPlays() {
+bool MusicThatSpoils::WaitUntilOnePlays() {
   std::map<std::string, int> readsOf;
-  const bool loaded = support::WaitUntil([&] {
+  return support::WaitUntil([&] {
     alignas(inotify_event) char events[4096];
     for (ssize_t size; (size = ::read(reads_, events, sizeof events)) > 0;)
       for (char *at = events; at < events + size;) {
@@ -99,6 +99,10 @@ bool MusicThatSpoils::SpoilOnceItPlays() {
     return std::any_of(readsOf.begin(), readsOf.end(),
                        [](const auto &reads) { return reads.second >= 2; });
   });
+}
+
+bool MusicThatSpoils::SpoilOnceItPlays() {
+  const bool loaded = WaitUntilOnePlays();
   for (const char *name : {"a.mid", "b.mid"})
     support::WriteFile(folder_ / name, "spoilt");
   return loaded;

@@ -35,7 +35,7 @@ void WriteMusicSettings(const std::filesystem::path &windows, const std::string 
 
 // Two MIDI pieces in random play over a folder, to be spoilt once the saver has loaded one (read
 // whole, after the check of its header: two reads of one file): the next one the frame loop
-// opens cannot be opened, which it says in a box (once a second, as long as both stay spoilt).
+// opens cannot be opened, which it says in a box (once for each file while both stay spoilt).
 class MusicThatSpoils {
 public:
   // Writes the pieces into `folder` (made when missing) and switches them on in the settings.
@@ -44,6 +44,8 @@ public:
   MusicThatSpoils(const MusicThatSpoils &) = delete;
   MusicThatSpoils &operator=(const MusicThatSpoils &) = delete;
 
+  // Waits until the saver has loaded one piece; false when it loaded none by the deadline.
+  bool WaitUntilOnePlays();
   // Spoils both pieces once the saver has loaded one; false when it loaded none by the deadline.
   bool SpoilOnceItPlays();
   // Long pieces again, so that no box comes for a while.

@@ -12,7 +12,9 @@
 #include "tests/support/gestures.h"
 #include "tests/support/jpeg_builder.h"
 #include "tests/support/music_files.h"
+#include "tests/support/sound_server.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -411,6 +413,17 @@ protected:
     });
     return code;
   }
+
+  // The boxes the saver has logged, one a line.
+  int LoggedBoxes() const {
+    const std::string log = ReadFile(Log());
+    return static_cast<int>(std::count(log.begin(), log.end(), '\n'));
+  }
+  // Whether more than `boxes` boxes come while the saver draws on for a few seconds, in which
+  // a saver that showed a box at every pick would have shown several.
+  bool MoreBoxesCome(int boxes) const {
+    return support::WaitUntil([&] { return LoggedBoxes() > boxes; }, 4s);
+  }
 };
 
 // Whether the screen shows three pictures that differ each from the one before, leaving out
@@ -511,6 +524,98 @@ TEST_F(SaverMusicTest, AfterALoggedBoxFromTheFrameLoopTheSaverGoesOn) {
         << ReadFile(Log());
     EXPECT_TRUE(ScreenGoesOn()) << "the saver stopped drawing after the logged box";
   }
+}
+
+// A music folder on a stick or a share that goes while a piece plays: each of its two MIDI files
+// is shown once as it fails to open, then the music ends; the saver draws on throughout and a
+// mouse move ends it. The saver runs without root's power to pass permissions, as a user's does.
+TEST_F(SaverMusicTest, AMusicFolderGoneMidPieceShowsEachFileOnceAndTheSaverDrawsOn) {
+  const struct {
+    const char *what;
+    void (*spoil)(const fs::path &folder);
+  } cases[] = {
+      {"removed", [](const fs::path &folder) { fs::remove_all(folder); }},
+      {"renamed", [](const fs::path &folder) { fs::rename(folder, folder.string() + ".old"); }},
+      {"made unreadable", [](const fs::path &folder) { fs::permissions(folder, fs::perms::none); }},
+  };
+  for (const auto &item : cases) {
+    SCOPED_TRACE(item.what);
+    fs::remove(Log());
+    std::error_code gone;
+    fs::permissions(MusicFolder(), fs::perms::owner_all, fs::perm_options::add, gone);
+    fs::remove_all(MusicFolder());
+    fs::remove_all(MusicFolder().string() + ".old");
+    fs::create_directories(MusicFolder());
+    e2e::MusicThatSpoils music(windows_, MusicFolder());
+    support::Process saver = support::StartXClient(
+        {"setpriv", "--bounding-set=-dac_override,-dac_read_search", e2e::SaverProgram(), "/s"},
+        {.environment = {{"SAYLOOM_MESSAGE_LOG", Log().string()},
+                         {"WINDIR", windows_.string()},
+                         {"SDL_AUDIODRIVER", "dummy"}}});
+    ASSERT_NE(WaitForFireflies(saver), 0u);
+    ASSERT_TRUE(music.WaitUntilOnePlays()) << "the saver loaded no piece";
+    item.spoil(MusicFolder());
+    EXPECT_TRUE(support::WaitUntil([&] { return LoggedBoxes() == 2; })) << ReadFile(Log());
+    EXPECT_TRUE(ScreenGoesOn()) << "the saver stopped drawing after its boxes";
+    EXPECT_FALSE(MoreBoxesCome(2)) << ReadFile(Log());
+    const std::string log = ReadFile(Log());
+    for (const char *name : {"a.mid", "b.mid"})
+      EXPECT_NE(log.find(name), std::string::npos) << log;
+    EXPECT_EQ(SwingThePointerUntilItEnds(saver), 0);
+  }
+  std::error_code gone;
+  fs::permissions(MusicFolder(), fs::perms::owner_all, fs::perm_options::add, gone);
+}
+
+// No sound server (the test's own, killed before the saver starts) and random music over MIDI
+// and MP3 files: the saver says so in at most one box, plays nothing, draws on and ends on a
+// mouse move.
+TEST_F(SaverMusicTest, WithoutAnAudioDeviceTheSaverSaysSoAtMostOnceAndDrawsOn) {
+  support::SoundServer server(folder_ / "sound");
+  server.Kill();
+  WriteMusicSettings("1");
+  for (const char *name : {"a.mid", "b.mid"})
+    support::WriteFile(MusicFolder() / name, support::MidiFileBytes(1000));
+  for (const char *name : {"c.mp3", "d.mp3"})
+    support::WriteFile(MusicFolder() / name, support::Mp3FileBytes(1));
+  std::map<std::string, std::string> environment = server.ClientEnvironment();
+  environment.emplace("SAYLOOM_MESSAGE_LOG", Log().string());
+  environment.emplace("WINDIR", windows_.string());
+  support::Process saver =
+      support::StartXClient({e2e::SaverProgram(), "/s"}, {.environment = environment});
+  const support::Window form = WaitForFireflies(saver);
+  ASSERT_NE(form, 0u);
+  EXPECT_TRUE(support::WaitUntil([&] { return LoggedBoxes() == 1; })) << ReadFile(Log());
+  EXPECT_NE(ReadFile(Log()).find("オーディオ デバイスを開けません。"), std::string::npos)
+      << ReadFile(Log());
+  EXPECT_TRUE(StillRunsAfterItsInput(saver, form));
+  EXPECT_FALSE(MoreBoxesCome(1)) << ReadFile(Log());
+  EXPECT_FALSE(PlaysSound(saver.pid));
+  EXPECT_EQ(SwingThePointerUntilItEnds(saver), 0);
+}
+
+// The sound server restarted while a piece plays (an update, a Bluetooth switch): the saver draws
+// on meanwhile, and the next piece after the server's return sounds again, on the test's own
+// server, whose sink's monitor is recorded.
+TEST_F(SaverMusicTest, MusicComesBackAtTheNextPieceOnceTheSoundServerReturns) {
+  support::SoundServer server(folder_ / "sound");
+  WriteMusicSettings("1");
+  for (const char *name : {"a.mid", "b.mid"})
+    support::WriteFile(MusicFolder() / name, support::MidiFileBytes(3000));
+  std::map<std::string, std::string> environment = server.ClientEnvironment();
+  environment.emplace("SAYLOOM_MESSAGE_LOG", Log().string());
+  environment.emplace("WINDIR", windows_.string());
+  support::Process saver =
+      support::StartXClient({e2e::SaverProgram(), "/s"}, {.environment = environment});
+  ASSERT_NE(WaitForFireflies(saver), 0u);
+  ASSERT_TRUE(server.HearsSound()) << "no sound before the server went";
+  server.Kill();
+  EXPECT_TRUE(ScreenGoesOn()) << "the saver stopped drawing without its sound server";
+  server.Start();
+  EXPECT_TRUE(server.HearsSound()) << "no sound after the server came back";
+  EXPECT_TRUE(ScreenGoesOn());
+  EXPECT_EQ(ReadFile(Log()), "");
+  EXPECT_EQ(SwingThePointerUntilItEnds(saver), 0);
 }
 
 TEST_F(SaverRunTest, WithAnExitPassWordACloseRequestIsRefusedAndThePassWordStillEnds) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <set>
 
 namespace saver_test {
@@ -118,6 +120,94 @@ TEST_F(MusicPlay, ARandomMidiFileThatCannotBeOpenedLeavesThePassAndTheNextIsPick
   EXPECT_EQ(ExtractFileName(Form->CurrentMusic), "c.mp3");
   EXPECT_TRUE(audio::MusicPlaying(audio::MusicUser::Mp3Library));
 }
+
+// How a music folder on a stick or a share goes while a piece plays.
+struct GoneFolderCase {
+  const char *what;
+  void (*spoil)(const std::filesystem::path &folder);
+  bool withMp3; // an MP3 file in the list besides the three MIDI files
+};
+
+void PrintTo(const GoneFolderCase &item, std::ostream *os) { *os << item.what; }
+
+class MusicFolderGone : public MusicFixture,
+                        public ::testing::WithParamInterface<GoneFolderCase> {};
+
+// Each MIDI file that can no longer be opened is shown once, in the frame pass's error, and
+// leaves the list; with none left the music ends as when nothing was found, and the saver draws
+// on. The MP3 library's failures are not examined, so an MP3 file stays. The permissions bind
+// the test's thread, where the saver opens its files, even when it runs as root.
+TEST_P(MusicFolderGone, ShowsEachMidiFileOnceAndEndsTheMusicWhenNoneIsLeft) {
+  const GoneFolderCase &item = GetParam();
+  for (const char *name : {"a.mid", "b.mid", "c.mid"})
+    MidiFile(name);
+  if (item.withMp3)
+    Mp3File("d.mp3", 1);
+  WriteMusicSettings(true, "", MusicFolderName());
+  TSeededRandom random(11);
+  StartWithMusicSetUp();
+  item.spoil(MusicFolder());
+  std::optional<support::PermissionsBindRoot> permissions(std::in_place);
+  std::map<AnsiString, int> boxes;
+  const auto midiLeft = [this] {
+    return std::any_of(Form->MusicPlayList.begin(), Form->MusicPlayList.end(), IsMidiMusic);
+  };
+  // Every piece ends at once: a MIDI piece as its player is stopped, an MP3 one that could not
+  // be opened after its second of grace.
+  const auto frame = [&] {
+    if (Form->MusicOn && Form->MediaPlayer1->Mode() == mpPlaying)
+      Form->MediaPlayer1->Stop();
+    try {
+      NextFrame();
+    } catch (const EMCIDeviceError &error) {
+      EXPECT_NE(error.Message.find(Form->CurrentMusic), std::string::npos) << error.Message;
+      ++boxes[ExtractFileName(Form->CurrentMusic)];
+    }
+  };
+  for (int frames = 0; midiLeft() && frames < 2000; ++frames)
+    frame();
+  // Ten more seconds of frames, in which each pick used to show its box again.
+  for (int frames = 0; frames < 400; ++frames)
+    frame();
+  permissions.reset();
+  std::error_code gone;
+  std::filesystem::permissions(MusicFolder(), std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, gone);
+  EXPECT_LE(boxes.size(), 3u);
+  for (const auto &[name, count] : boxes)
+    EXPECT_EQ(count, 1) << name;
+  EXPECT_FALSE(midiLeft());
+  EXPECT_EQ(Form->MusicOn, item.withMp3);
+  EXPECT_EQ(TitleShown(), item.withMp3);
+  if (item.withMp3) {
+    EXPECT_EQ(Form->MusicPlayList, std::vector<AnsiString>{MusicFolderName() + "/d.mp3"});
+    EXPECT_EQ(Form->MusicCount, 1);
+  } else {
+    EXPECT_EQ(audio::OpenDeviceCount(), 0) << "the library is given back";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, MusicFolderGone,
+    ::testing::Values(
+        GoneFolderCase{"Removed",
+                       [](const std::filesystem::path &f) { std::filesystem::remove_all(f); },
+                       false},
+        GoneFolderCase{
+            "Renamed",
+            [](const std::filesystem::path &f) { std::filesystem::rename(f, f.string() + ".old"); },
+            false},
+        GoneFolderCase{"MadeUnreadable",
+                       [](const std::filesystem::path &f) {
+                         std::filesystem::permissions(f, std::filesystem::perms::none);
+                       },
+                       false},
+        GoneFolderCase{"RemovedWithAnMp3File",
+                       [](const std::filesystem::path &f) { std::filesystem::remove_all(f); },
+                       true}),
+    [](const ::testing::TestParamInfo<GoneFolderCase> &info) {
+      return std::string(info.param.what);
+    });
 
 TEST_F(MusicPlay, ClosingStopsTheMusicOnceAndNoMusicCallFollows) {
   WriteMusicSettings(false, MidiFile("long.mid"), "");

@@ -1,9 +1,12 @@
+#include "platform/vcl/dialogs.h"
 #include "tests/saver/music_fixture.h"
 #include "tests/support/peak_memory.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace saver_test {
 namespace {
@@ -199,6 +202,73 @@ TEST_F(MusicSetUp, AMidiFileLargerThanAnyRealOneMeansNoMusicWithinBoundedMemory)
     NextFrame();
   EXPECT_FALSE(Form->MusicOn);
   EXPECT_LT(support::PeakMemoryKiB(), 400 * 1024);
+}
+
+// Without an audio device (SDL given a driver that does not exist) no piece can sound: the set-up
+// says so in one box, whichever kind of piece came first, and the saver draws on without music.
+TEST_F(MusicSetUp, NoAudioDeviceIsSaidInOneBoxAndTheSaverDrawsOnWithoutMusic) {
+  MidiFile("a.mid");
+  Mp3File("b.mp3", 1);
+  Mp3File("c.mp3", 1);
+  WriteMusicSettings(true, "", MusicFolderName());
+  const std::filesystem::path log = Folder / "messages.log";
+  ::setenv(vcl::kMessageLogVariable, log.c_str(), 1);
+  ::setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+  for (const char *first : {"a.mid", "b.mp3"}) {
+    SCOPED_TRACE(first);
+    std::filesystem::remove(log);
+    TMusicPicks picks(Form, 3);
+    picks.Wanted = {first};
+    StartWithMusicSetUp();
+    for (int frame = 0; frame < 200; ++frame)
+      NextFrame();
+    const std::string boxes = support::ReadFile(log);
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), '\n'), 1) << boxes;
+    EXPECT_NE(boxes.find("\tオーディオ デバイスを開けません。"), std::string::npos) << boxes;
+    EXPECT_FALSE(Form->MusicOn);
+    EXPECT_FALSE(TitleShown());
+    EXPECT_EQ(Form->MediaPlayer1->DeviceID(), 0u);
+    EXPECT_EQ(audio::OpenDeviceCount(), 0);
+    Form->Free();
+    Form = nullptr;
+  }
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ::unsetenv(vcl::kMessageLogVariable);
+}
+
+// The set-up plays the MIDI piece it opened to see that it can be played, instead of closing and
+// reading it again: the set-up opens the file as often as one open of the player does.
+TEST_F(MusicSetUp, TheFirstMidiPieceIsReadOnceByTheSetUp) {
+  const AnsiString piece = MidiFile("piece.mid");
+  WriteMusicSettings(false, piece, "");
+  const int watch = ::inotify_init1(IN_NONBLOCK);
+  // Closes are watched too: inotify merges an event with the same one before it, unread.
+  ASSERT_GE(
+      ::inotify_add_watch(watch, (MusicFolder() / "piece.mid").c_str(), IN_OPEN | IN_CLOSE_NOWRITE),
+      0);
+  const auto opens = [watch] {
+    int count = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t size; (size = ::read(watch, events, sizeof events)) > 0;)
+      for (char *at = events; at < events + size;) {
+        const auto *event = reinterpret_cast<const inotify_event *>(at);
+        count += (event->mask & IN_OPEN) != 0 ? 1 : 0;
+        at += sizeof(inotify_event) + event->len;
+      }
+    return count;
+  };
+  {
+    TMediaPlayer player(nullptr);
+    player.SetFileName(piece);
+    player.Open();
+  }
+  const int opensOfOnePlayerOpen = opens();
+  ASSERT_GE(opensOfOnePlayerOpen, 1);
+  StartWithMusicSetUp();
+  EXPECT_EQ(opens(), opensOfOnePlayerOpen);
+  EXPECT_EQ(Form->MediaPlayer1->Mode(), mpPlaying);
+  EXPECT_EQ(Form->MidiPollCount, 1) << "the set-up's pass already counts";
+  ::close(watch);
 }
 
 TEST_F(MusicSetUp, AFileNeitherMidNorMp3StartsAtTheFirstMonitoringAsMp3) {

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <linux/capability.h>
 #include <sstream>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -127,6 +129,36 @@ std::uint64_t SmallDisk::FreeBytes() const {
   if (::statvfs(folder_.c_str(), &disk) != 0)
     throw std::system_error(errno, std::generic_category(), "statvfs " + folder_.string());
   return static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize;
+}
+
+namespace {
+
+// The capability sets of the calling thread (pid 0), the first 32 capabilities in part 0.
+bool ThreadCapabilities(__user_cap_data_struct (&sets)[2], bool write) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  return ::syscall(write ? SYS_capset : SYS_capget, &header, sets) == 0;
+}
+
+constexpr std::uint32_t PermissionOverrides =
+    (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
+} // namespace
+
+PermissionsBindRoot::PermissionsBindRoot() {
+  __user_cap_data_struct sets[2]{};
+  if (!ThreadCapabilities(sets, false) || (sets[0].effective & PermissionOverrides) == 0)
+    return;
+  previousEffective_ = sets[0].effective;
+  sets[0].effective &= ~PermissionOverrides;
+  lowered_ = ThreadCapabilities(sets, true);
+}
+
+PermissionsBindRoot::~PermissionsBindRoot() {
+  __user_cap_data_struct sets[2]{};
+  if (!lowered_ || !ThreadCapabilities(sets, false))
+    return;
+  sets[0].effective = previousEffective_;
+  ThreadCapabilities(sets, true);
 }
 
 } // namespace support

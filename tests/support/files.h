@@ -57,6 +57,21 @@ private:
   std::filesystem::path folder_;
 };
 
+// While it lives, the calling thread's file permissions bind root as they bind its owner: root's
+// power to pass them (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH) leaves the thread's effective set,
+// so a folder made unreadable stops even a test run as root. Nothing changes for other users.
+class PermissionsBindRoot {
+public:
+  PermissionsBindRoot();
+  ~PermissionsBindRoot();
+  PermissionsBindRoot(const PermissionsBindRoot &) = delete;
+  PermissionsBindRoot &operator=(const PermissionsBindRoot &) = delete;
+
+private:
+  std::uint32_t previousEffective_ = 0;
+  bool lowered_ = false;
+};
+
 // The folder a fuzz seed program writes its corpus into, its one argument; with any other
 // arguments the program ends with its usage on standard error and code 2.
 std::filesystem::path SeedFolder(int argc, char **argv);

@@ -69,20 +69,18 @@ void AppendSyncsafe32(std::string &bytes, std::uint32_t value) {
     bytes.push_back(static_cast<char>((value >> shift) & 0x7F));
 }
 
-} // namespace
+// The tempo event that starts a track.
+std::string TempoEvent() {
+  std::string event("\x00\xFF\x51\x03", 4);
+  event.push_back(static_cast<char>((MicrosecondsPerQuarter >> 16) & 0xFF));
+  event.push_back(static_cast<char>((MicrosecondsPerQuarter >> 8) & 0xFF));
+  event.push_back(static_cast<char>(MicrosecondsPerQuarter & 0xFF));
+  return event;
+}
 
-std::string MidiFileBytes(int noteMilliseconds) {
-  std::string track;
-  track += std::string("\x00\xFF\x51\x03", 4);
-  track.push_back(static_cast<char>((MicrosecondsPerQuarter >> 16) & 0xFF));
-  track.push_back(static_cast<char>((MicrosecondsPerQuarter >> 8) & 0xFF));
-  track.push_back(static_cast<char>(MicrosecondsPerQuarter & 0xFF));
-  track += std::string("\x00\x90\x3C\x64", 4);
-  AppendVariableLength(track,
-                       static_cast<std::uint32_t>(static_cast<std::int64_t>(noteMilliseconds) *
-                                                  1000 * TicksPerQuarter / MicrosecondsPerQuarter));
-  track += std::string("\x80\x3C\x00\x00\xFF\x2F\x00", 7);
+const std::string EndOfTrack("\x00\xFF\x2F\x00", 4);
 
+std::string Format0File(const std::string &track) {
   std::string file = "MThd";
   Append32(file, 6);
   file += std::string("\x00\x00\x00\x01", 4);
@@ -91,6 +89,29 @@ std::string MidiFileBytes(int noteMilliseconds) {
   file += "MTrk";
   Append32(file, static_cast<std::uint32_t>(track.size()));
   return file + track;
+}
+
+} // namespace
+
+std::string MidiFileBytes(int noteMilliseconds) {
+  std::string track = TempoEvent() + std::string("\x00\x90\x3C\x64", 4);
+  AppendVariableLength(track,
+                       static_cast<std::uint32_t>(static_cast<std::int64_t>(noteMilliseconds) *
+                                                  1000 * TicksPerQuarter / MicrosecondsPerQuarter));
+  track += std::string("\x80\x3C\x00", 3) + EndOfTrack;
+  return Format0File(track);
+}
+
+std::string MidiPieceBytes(std::size_t bytes) {
+  constexpr int LowestNote = 36;
+  constexpr int Notes = 48;
+  constexpr char SixteenthTicks = TicksPerQuarter / 4;
+  std::string track = TempoEvent();
+  for (int k = 0; track.size() < bytes; ++k) {
+    const char note = static_cast<char>(LowestNote + (k * 7) % Notes);
+    track += std::string{'\x00', '\x90', note, '\x50', SixteenthTicks, '\x80', note, '\x00'};
+  }
+  return Format0File(track + EndOfTrack);
 }
 
 std::string Mp3FileBytes(double seconds, Mp3Rate rate) {

@@ -11,6 +11,9 @@ namespace support {
 
 // A format-0 MIDI file: one middle C held for `noteMilliseconds`.
 std::string MidiFileBytes(int noteMilliseconds);
+// A format-0 MIDI file of at least `bytes` bytes: a run of short notes over four octaves, each
+// struck and let go, as dense pieces hold them.
+std::string MidiPieceBytes(std::size_t bytes);
 // How the silent frames of an MP3 file are coded.
 enum class Mp3Rate {
   // Every frame at 128 kbit/s.

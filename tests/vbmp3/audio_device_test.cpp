@@ -1,10 +1,16 @@
 #include "platform/audio/audio_device.h"
 
+#include "platform/vbmp3/vbmp3.h"
 #include "platform/win32/cp932.h"
 #include "tests/support/files.h"
 #include "tests/support/music_files.h"
+#include "tests/support/process.h"
+#include "tests/support/sound_server.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
 
 namespace vbmp3_test {
 
@@ -53,6 +59,46 @@ TEST(AudioDevice, TheMusicChannelBelongsToWhoeverStartedMusicLast) {
   Mix_FreeMusic(second);
   audio::CloseDevice();
   std::filesystem::remove(file);
+}
+
+// A sound server killed while an MP3 piece plays, as an update or a Bluetooth switch restarts a
+// user's: the device SDL reports lost counts as playing nothing, a piece opened while no server
+// is there is refused, and once the server is back the next piece opens the device again and
+// plays on it (the test's own PulseAudio server, which then holds the piece's stream).
+TEST(AudioDevice, ALostDeviceOpensAgainForTheNextPieceOnceTheServerIsBack) {
+  const std::filesystem::path folder = support::FreshFolder("audio_device_lost");
+  support::SoundServer server(folder / "sound");
+  for (const auto &[name, value] : server.ClientEnvironment())
+    ::setenv(name.c_str(), value.c_str(), 1);
+  support::WriteFile(folder / "piece.mp3", Mp3FileBytes(60));
+  const std::string piece = win32::Utf8ToCp932((folder / "piece.mp3").string());
+  std::array<std::uint8_t, VBMP3_INFO_SIZE> info{};
+  const auto streams = [&server] {
+    support::Process list =
+        support::Start({"pactl", "list", "short", "sink-inputs"},
+                       {.environment = server.ClientEnvironment(), .pipes = true});
+    return support::ReadToEnd(list.output);
+  };
+  ASSERT_TRUE(vbmp3_init());
+  ASSERT_TRUE(vbmp3_open(piece.c_str(), info.data()));
+  ASSERT_TRUE(vbmp3_play());
+  ASSERT_TRUE(support::WaitUntil([&] { return !streams().empty(); })) << "no stream on the server";
+
+  server.Kill();
+  EXPECT_TRUE(support::WaitUntil([] { return !audio::MusicPlaying(audio::MusicUser::Mp3Library); }))
+      << "the lost device still counts as playing";
+  EXPECT_FALSE(vbmp3_open(piece.c_str(), info.data())) << "opened with no server";
+  EXPECT_EQ(audio::OpenDeviceCount(), 1) << "the library still holds the device";
+
+  server.Start();
+  EXPECT_TRUE(vbmp3_open(piece.c_str(), info.data()));
+  EXPECT_TRUE(vbmp3_play());
+  EXPECT_TRUE(audio::MusicPlaying(audio::MusicUser::Mp3Library));
+  EXPECT_TRUE(support::WaitUntil([&] { return !streams().empty(); }))
+      << "the next piece has no stream on the server that came back";
+  vbmp3_free();
+  EXPECT_EQ(audio::OpenDeviceCount(), 0);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
 } // namespace

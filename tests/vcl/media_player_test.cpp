@@ -5,13 +5,19 @@
 #include "platform/win32/file_names.h"
 #include "tests/support/files.h"
 #include "tests/support/music_files.h"
+#include "tests/support/own_process.h"
+#include "tests/support/process.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -113,6 +119,51 @@ TEST_F(MediaPlayer, MidiEndsOnItsOwnAndMp3MusicTakesItsChannel) {
   EXPECT_EQ(player.Mode(), mpStopped);
   vbmp3_free();
   EXPECT_EQ(audio::OpenDeviceCount(), 1) << "the player still holds the device";
+}
+
+// The synthesizer reads its SoundFont on a worker that the first player starts, while the
+// program goes on. Here the SoundFont is a FIFO, whose open waits for a writer, and the writer
+// comes only once the player is made; a player that read it itself would wait until the writer
+// gives up waiting for it, and be told by the count of opens served before it was made.
+TEST_F(MediaPlayer, TheFirstPlayerHasItsSoundFontReadByAWorkerWhileTheProgramGoesOn) {
+  if (support::RanInOwnProcess())
+    return;
+  const std::filesystem::path soundFont = Folder / "font.sf2";
+  ASSERT_EQ(::mkfifo(soundFont.c_str(), 0600), 0);
+  ::setenv("SDL_SOUNDFONTS", soundFont.c_str(), 1);
+  std::atomic<bool> made{false};
+  std::atomic<bool> done{false};
+  std::atomic<int> servedBeforeMade{0};
+  std::atomic<int> servedAfterMade{0};
+  // Each open by a reader is answered by a writer that closes at once: the reader sees an empty
+  // file, and the synthesizer goes without a SoundFont.
+  std::thread writer([&] {
+    support::WaitUntil([&] { return made.load(); });
+    while (!done) {
+      const int fifo = ::open(soundFont.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fifo < 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      ++(made ? servedAfterMade : servedBeforeMade);
+      ::close(fifo);
+    }
+  });
+  {
+    TMediaPlayer player(nullptr);
+    made = true;
+    EXPECT_TRUE(support::WaitUntil([&] { return servedAfterMade > 0; }))
+        << "nothing read the SoundFont after the player was made";
+    // The first piece waits for the synthesizer if it is not made yet.
+    player.SetFileName(Write("a.mid", support::MidiFileBytes(100)));
+    player.Open();
+    player.Play();
+    EXPECT_EQ(player.Mode(), mpPlaying);
+  }
+  done = true;
+  writer.join();
+  EXPECT_EQ(servedBeforeMade, 0) << "the player read the SoundFont itself";
+  ::unsetenv("SDL_SOUNDFONTS");
 }
 
 TEST_F(MediaPlayer, AnOwnerFreesItsPlayerWithTheDeviceClosed) {
