@@ -34,6 +34,10 @@ void TraceFirstFrame() {
                static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000);
 }
 
+// Said when a full-screen form runs without the keyboard and pointer.
+constexpr const char *kInputHeldElsewhere =
+    "full screen without the keyboard and pointer: another program holds them";
+
 } // namespace
 
 QColor ToQColor(TColor color) {
@@ -44,12 +48,8 @@ QColor ToQColor(TColor color) {
 }
 
 FormWidget::FormWidget(TForm *form)
-    : form_(form), covers_(this), grab_(this, [this] {
-        Guarded(form_, [] {
-          Notice("full screen without the keyboard and pointer: another "
-                 "program holds them");
-        });
-      }) {
+    : form_(form), covers_(this),
+      grab_(this, [this] { Guarded(form_, [] { Notice(kInputHeldElsewhere); }); }) {
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -132,10 +132,9 @@ void FormWidget::ShowAsDue() {
     show();
     return;
   }
-  QScreen *screen = QGuiApplication::primaryScreen();
-  if (screen)
+  if (QScreen *screen = QGuiApplication::primaryScreen())
     setGeometry(screen->geometry());
-  covers_.CoverAllBut(screen);
+  covers_.CoverOthers();
   AskUnredirected(this);
   showFullScreen();
   raise();

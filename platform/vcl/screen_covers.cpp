@@ -6,9 +6,9 @@
 
 namespace vcl {
 
-void ScreenCovers::CoverAllBut(QScreen *picture) {
+void ScreenCovers::CoverOthers() {
   Release();
-  picture_ = picture;
+  picture_ = form_->geometry();
   added_ = QObject::connect(qGuiApp, &QGuiApplication::screenAdded, form_,
                             [this](QScreen *screen) { Cover(screen); });
   removed_ = QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, form_,
@@ -21,14 +21,13 @@ void ScreenCovers::Release() {
   QObject::disconnect(added_);
   QObject::disconnect(removed_);
   covers_.clear();
-  picture_ = nullptr;
 }
 
 // A window of the form (its transient), so that a window manager keeps it with the form; it
 // never takes the focus from it. Full screen on its monitor as the form is on its own, also
 // without a window manager.
 void ScreenCovers::Cover(QScreen *screen) {
-  if (screen == picture_ || covers_.count(screen))
+  if (screen->geometry().intersects(picture_) || covers_.count(screen))
     return;
   auto cover = std::make_unique<QWidget>(form_, Qt::Window | Qt::FramelessWindowHint |
                                                     Qt::WindowDoesNotAcceptFocus);
@@ -46,10 +45,6 @@ void ScreenCovers::Cover(QScreen *screen) {
   covers_[screen] = std::move(cover);
 }
 
-void ScreenCovers::Uncover(QScreen *screen) {
-  covers_.erase(screen);
-  if (screen == picture_)
-    picture_ = nullptr;
-}
+void ScreenCovers::Uncover(QScreen *screen) { covers_.erase(screen); }
 
 } // namespace vcl

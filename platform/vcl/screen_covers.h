@@ -1,6 +1,7 @@
 // Plain black windows of a full-screen form over every monitor but the one that shows its
 // picture, so that nothing of the desktop shows while it runs; monitors that come while they
-// are up are covered too, and those that go are released.
+// are up are covered too, and those that go are released. The form's picture stays where it is:
+// a monitor it lies on (the one it was shown on, come back, or a clone of it) is never covered.
 #pragma once
 
 #include <QObject>
@@ -20,9 +21,9 @@ public:
   ScreenCovers(const ScreenCovers &) = delete;
   ScreenCovers &operator=(const ScreenCovers &) = delete;
 
-  // Covers every screen but `picture`, now and as screens come, until Release. The picture's
-  // screen stays the same when another becomes the primary one.
-  void CoverAllBut(QScreen *picture);
+  // Covers every screen that the place the form's window takes now does not lie on, now and as
+  // screens come, until Release.
+  void CoverOthers();
   void Release();
 
 private:
@@ -30,7 +31,7 @@ private:
   void Uncover(QScreen *screen);
 
   QWidget *form_;
-  QScreen *picture_ = nullptr;
+  QRect picture_;
   std::map<QScreen *, std::unique_ptr<QWidget>> covers_;
   QMetaObject::Connection added_;
   QMetaObject::Connection removed_;

@@ -1,6 +1,7 @@
 // A full-screen form covers every monitor but the one that shows its picture with a black window
 // of its own, follows monitors that come and go, and lets go of them with its full screen. (A
-// change of primary is not shown here: emitted by hand, Qt's own windows follow it.)
+// change of primary is not shown here: emitted by hand, Qt moves the form's window, as it does
+// not for a real one.)
 #include "platform/vcl/form_widget.h"
 
 #include "tests/support/files.h"
@@ -99,6 +100,10 @@ TEST_F(ScreenCoversTest, EveryMonitorButThePrimaryIsCoveredBlackWhileTheFormIsFu
   emit qGuiApp->screenAdded(others[0]);
   EXPECT_EQ(Covers(widget, &black), otherPlaces);
   EXPECT_TRUE(black);
+  // The picture's own monitor, gone and come back (a new screen to Qt), stays uncovered.
+  emit qGuiApp->screenRemoved(primary);
+  emit qGuiApp->screenAdded(primary);
+  EXPECT_EQ(Covers(widget, &black), otherPlaces);
 
   surface->LeaveFullScreen();
   EXPECT_TRUE(Covers(widget, &black).empty()) << "released with the full screen";
