@@ -171,6 +171,7 @@ TEST_F(TwoMonitorSaverTest, AMoveOnTheOtherMonitorEndsTheSaver) {
 
 // A command typed into the terminal would run in the test's folder: once the saver has gone, one
 // more typed there runs after anything that reached it before, so what did not run never came.
+// The window manager's keys reach the saver too.
 TEST_F(TwoMonitorSaverTest, WithAnExitPassWordNothingTypedOnTheOtherMonitorReachesItsWindows) {
   e2e::RegisterExitPassWord(windows_, "Hotaru7");
   support::Process terminal = StartTerminal();
@@ -180,7 +181,10 @@ TEST_F(TwoMonitorSaverTest, WithAnExitPassWordNothingTypedOnTheOtherMonitorReach
   TypeCommand("touch typed");
   support::TypeKeys({"alt+Tab"});
   TypeCommand("touch switched");
-  EXPECT_TRUE(StillRunsAfterItsInput(saver)) << "a click, keys or Alt+Tab ended the saver";
+  // openbox's Super+D shows the desktop, which needs no pointer of its own.
+  support::TypeKeys({"super+d"});
+  EXPECT_TRUE(StillRunsAfterItsInput(saver))
+      << "a click, keys or the window manager's keys ended or hid the saver";
   support::TypeKeys({"Delete", "H", "o", "t", "a", "r", "u", "7"});
   EXPECT_EQ(support::WaitForExit(saver), 0);
 
