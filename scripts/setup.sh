@@ -19,7 +19,7 @@ PACKAGES=(
   g++-aarch64-linux-gnu
   xvfb xauth xdotool x11-utils x11-xserver-utils openbox
   xserver-xorg-core xserver-xorg-video-dummy xterm
-  xfwm4 picom
+  xfwm4 picom dbus-daemon python3
   pulseaudio pulseaudio-utils sox espeak-ng
   xscreensaver-data time
 )
