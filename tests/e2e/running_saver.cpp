@@ -3,6 +3,7 @@
 #include "e2e_fixture.h"
 #include "settings/pass_word_record.h"
 #include "tests/support/files.h"
+#include "tests/support/gestures.h"
 #include "tests/support/music_files.h"
 #include "tests/support/process.h"
 
@@ -17,6 +18,7 @@
 namespace e2e {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 PictureCounts Count(const QImage &picture) {
   PictureCounts counts;
@@ -36,6 +38,16 @@ PictureCounts Count(const QImage &picture) {
 
 bool ShowsFireflies(const PictureCounts &counts) {
   return counts.red >= 100 && counts.glow >= 300 && counts.night >= counts.total / 4;
+}
+
+std::optional<int> TypeUntilItEnds(support::Process &saver) {
+  std::optional<int> code;
+  support::WaitUntil([&] {
+    support::TypeKeys({"k"});
+    code = support::WaitForExit(saver, 100ms);
+    return code.has_value();
+  });
+  return code;
 }
 
 fs::path CopyOfProgram(const fs::path &folder) {

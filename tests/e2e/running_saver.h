@@ -5,7 +5,10 @@
 #include <QImage>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include "tests/support/process.h"
 
 namespace e2e {
 
@@ -20,6 +23,11 @@ struct PictureCounts {
 
 PictureCounts Count(const QImage &picture);
 bool ShowsFireflies(const PictureCounts &counts);
+
+// Types a character until the saver ends, for keys that do not end it at first (its music not
+// set up yet, or the keyboard held by another client); the saver's exit code, or nothing by the
+// deadline.
+std::optional<int> TypeUntilItEnds(support::Process &saver);
 
 // A copy of the shipped program, its library and its data in `folder`/program, to be spoilt there
 // or to keep a debug log of its own; returns the copy's folder.

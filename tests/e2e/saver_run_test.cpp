@@ -403,16 +403,6 @@ protected:
         return true;
     return false;
   }
-  // Types a character until the saver ends (keys do not end it until its music is set up).
-  std::optional<int> TypeUntilItEnds(support::Process &saver) {
-    std::optional<int> code;
-    support::WaitUntil([&] {
-      support::TypeKeys({"k"});
-      code = support::WaitForExit(saver, 100ms);
-      return code.has_value();
-    });
-    return code;
-  }
 
   // The boxes the saver has logged, one a line.
   int LoggedBoxes() const {
@@ -658,7 +648,7 @@ TEST_F(SaverMusicTest, FifosNamedLikeMusicAreNoMusicAndAKeyStillEndsTheSaver) {
   ASSERT_NE(form, 0u);
   ASSERT_TRUE(support::WaitUntil([&] { return PlaysSound(saver.pid); }));
   EXPECT_TRUE(StillRunsAfterItsInput(saver, form)) << "the saver froze on its music";
-  EXPECT_EQ(TypeUntilItEnds(saver), 0);
+  EXPECT_EQ(e2e::TypeUntilItEnds(saver), 0);
 }
 
 // The installer of the shipped folder run again while the installed saver plays MP3 music: the

@@ -124,17 +124,6 @@ protected:
     return code;
   }
 
-  // Types a character until the saver ends, for a keyboard that comes free at some point.
-  std::optional<int> TypeUntilItEnds(support::Process &saver) {
-    std::optional<int> code;
-    support::WaitUntil([&] {
-      support::TypeKeys({"k"});
-      code = support::WaitForExit(saver, 100ms);
-      return code.has_value();
-    });
-    return code;
-  }
-
   fs::path Log() const { return folder_ / "messages.log"; }
 
   support::TwoMonitorXServer server_;
@@ -231,6 +220,6 @@ TEST_F(TwoMonitorSaverTest, AKeyboardHeldByAnotherClientLeavesASaverThatStartsAn
   EXPECT_TRUE(support::WaitUntil([&] { return !ReadFile(copy / "ZQVexel_DebugLog.txt").empty(); }))
       << "the debug log does not tell of the refused grab";
   support::Kill(grab);
-  EXPECT_EQ(TypeUntilItEnds(saver), 0);
+  EXPECT_EQ(e2e::TypeUntilItEnds(saver), 0);
   EXPECT_EQ(ReadFile(Log()), "");
 }
