@@ -275,7 +275,11 @@ const std::string &UsePrivateXServer() {
 }
 
 std::map<std::string, std::string> XClientEnvironment() {
-  return {{"DISPLAY", UsePrivateXServer()}, {"QT_QPA_PLATFORM", "xcb"}};
+  // No session bus: without one, libdbus would fork to start a bus of its own on the display,
+  // a child that deadlocks under AddressSanitizer when another thread held its allocator's lock.
+  return {{"DISPLAY", UsePrivateXServer()},
+          {"QT_QPA_PLATFORM", "xcb"},
+          {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
 }
 
 Process StartXClient(const std::vector<std::string> &arguments, StartOptions options) {

@@ -53,8 +53,8 @@ public:
   TwoMonitorXServer(const TwoMonitorXServer &) = delete;
   TwoMonitorXServer &operator=(const TwoMonitorXServer &) = delete;
 };
-// What a program of the test needs in its environment on that server: DISPLAY, and Qt's X
-// platform (the unit tests run Qt offscreen).
+// What a program of the test needs in its environment on that server: DISPLAY, Qt's X platform
+// (the unit tests run Qt offscreen), and no session bus (the caller's is never used).
 std::map<std::string, std::string> XClientEnvironment();
 // Starts a program on the private server: Start() with XClientEnvironment() under the options'
 // own environment.
