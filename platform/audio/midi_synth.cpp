@@ -21,15 +21,22 @@ constexpr const char *GeneralMidiSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2
 // SDL_SOUNDFONTS lists its files as SDL_mixer reads that list.
 constexpr const char *SoundFontSeparators = ":;";
 
+// Made on the thread that opens the audio device: making settings asks SDL for its audio
+// devices, which must not meet that opening on another thread.
+fluid_settings_t *NewSettings() {
+  fluid_settings_t *settings = new_fluid_settings();
+  fluid_settings_setnum(settings, "synth.sample-rate", OutputSampleRate);
+  // The piece moves on with the rendered samples, not with a clock of its own.
+  fluid_settings_setstr(settings, "player.timing-source", "sample");
+  fluid_settings_setint(settings, "synth.lock-memory", 0);
+  return settings;
+}
+
 // The synthesizer and its SoundFonts, made once and kept for the process's life.
 class Synthesizer {
 public:
-  explicit Synthesizer(const std::string &soundFonts) {
-    settings_ = new_fluid_settings();
-    fluid_settings_setnum(settings_, "synth.sample-rate", OutputSampleRate);
-    // The piece moves on with the rendered samples, not with a clock of its own.
-    fluid_settings_setstr(settings_, "player.timing-source", "sample");
-    fluid_settings_setint(settings_, "synth.lock-memory", 0);
+  // Takes the settings over.
+  Synthesizer(fluid_settings_t *settings, const std::string &soundFonts) : settings_(settings) {
     synth_ = new_fluid_synth(settings_);
     for (std::size_t start = 0; start < soundFonts.size();) {
       const std::size_t end =
@@ -80,10 +87,12 @@ struct PlayerDeleter {
 void StartSynthesizer() {
   if (Making.valid())
     return;
-  // Read here, on the caller's thread, which alone may change the environment.
-  Making = std::async(std::launch::async, [soundFonts = ChosenSoundFonts()] {
-    Made = std::make_unique<Synthesizer>(soundFonts);
-  });
+  // Read and made here, on the caller's thread, which alone may change the environment and open
+  // the audio device.
+  Making =
+      std::async(std::launch::async, [settings = NewSettings(), soundFonts = ChosenSoundFonts()] {
+        Made = std::make_unique<Synthesizer>(settings, soundFonts);
+      });
   // A program that ends while the worker still reads waits for it before the libraries it uses
   // are torn down: handlers registered now run before the objects made earlier are destroyed.
   std::atexit([] { Making.wait(); });
