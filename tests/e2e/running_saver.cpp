@@ -6,6 +6,7 @@
 #include "tests/support/gestures.h"
 #include "tests/support/music_files.h"
 #include "tests/support/process.h"
+#include "tests/support/x_server.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -48,6 +49,17 @@ std::optional<int> TypeUntilItEnds(support::Process &saver) {
     return code.has_value();
   });
   return code;
+}
+
+support::Window WaitForBoxOf(const support::Process &saver) {
+  support::Window box = 0;
+  support::WaitUntil([&] {
+    for (support::Window window : support::VisibleWindowsOf(saver.pid))
+      if (support::IsDialog(window))
+        box = window;
+    return box != 0;
+  });
+  return box;
 }
 
 fs::path CopyOfProgram(const fs::path &folder) {

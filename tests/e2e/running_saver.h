@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/process.h"
+#include "tests/support/x_server.h"
 
 namespace e2e {
 
@@ -28,6 +29,9 @@ bool ShowsFireflies(const PictureCounts &counts);
 // set up yet, or the keyboard held by another client); the saver's exit code, or nothing by the
 // deadline.
 std::optional<int> TypeUntilItEnds(support::Process &saver);
+
+// The message box the saver shows, once it shows one; 0 when none came by the deadline.
+support::Window WaitForBoxOf(const support::Process &saver);
 
 // A copy of the shipped program, its library and its data in `folder`/program, to be spoilt there
 // or to keep a debug log of its own; returns the copy's folder.

@@ -56,6 +56,14 @@ protected:
                                           {"SDL_AUDIODRIVER", "dummy"}}});
   }
 
+  // The saver playing on the test's own sound server.
+  support::Process StartSaverOn(const support::SoundServer &server) {
+    std::map<std::string, std::string> environment = server.ClientEnvironment();
+    environment.emplace("SAYLOOM_MESSAGE_LOG", Log().string());
+    environment.emplace("WINDIR", windows_.string());
+    return support::StartXClient({e2e::SaverProgram(), "/s"}, {.environment = environment});
+  }
+
   // The saver with its message boxes shown, as a user runs it.
   support::Process StartSaverShowingBoxes() {
     return support::StartXClient(
@@ -470,13 +478,8 @@ TEST_F(SaverMusicTest, ABoxFromTheFrameLoopShowsWholeAboveTheSaverAndItGoesOnAft
     support::Process saver = StartSaverShowingBoxes();
     ASSERT_NE(WaitForFireflies(saver), 0u);
     ASSERT_TRUE(music.SpoilOnceItPlays()) << "the saver loaded no piece";
-    support::Window box = 0;
-    ASSERT_TRUE(support::WaitUntil([&] {
-      for (support::Window window : support::VisibleWindowsOf(saver.pid))
-        if (support::IsDialog(window))
-          box = window;
-      return box != 0;
-    })) << "no box came";
+    const support::Window box = e2e::WaitForBoxOf(saver);
+    ASSERT_NE(box, 0u) << "no box came";
     music.Mend();
     const support::WindowState place = support::PlaceOnScreen(box);
     const QRect client(place.x, place.y, place.width, place.height);
@@ -568,11 +571,7 @@ TEST_F(SaverMusicTest, WithoutAnAudioDeviceTheSaverSaysSoAtMostOnceAndDrawsOn) {
     support::WriteFile(MusicFolder() / name, support::MidiFileBytes(1000));
   for (const char *name : {"c.mp3", "d.mp3"})
     support::WriteFile(MusicFolder() / name, support::Mp3FileBytes(1));
-  std::map<std::string, std::string> environment = server.ClientEnvironment();
-  environment.emplace("SAYLOOM_MESSAGE_LOG", Log().string());
-  environment.emplace("WINDIR", windows_.string());
-  support::Process saver =
-      support::StartXClient({e2e::SaverProgram(), "/s"}, {.environment = environment});
+  support::Process saver = StartSaverOn(server);
   const support::Window form = WaitForFireflies(saver);
   ASSERT_NE(form, 0u);
   EXPECT_TRUE(support::WaitUntil([&] { return LoggedBoxes() == 1; })) << ReadFile(Log());
@@ -592,11 +591,7 @@ TEST_F(SaverMusicTest, MusicComesBackAtTheNextPieceOnceTheSoundServerReturns) {
   WriteMusicSettings("1");
   for (const char *name : {"a.mid", "b.mid"})
     support::WriteFile(MusicFolder() / name, support::MidiFileBytes(3000));
-  std::map<std::string, std::string> environment = server.ClientEnvironment();
-  environment.emplace("SAYLOOM_MESSAGE_LOG", Log().string());
-  environment.emplace("WINDIR", windows_.string());
-  support::Process saver =
-      support::StartXClient({e2e::SaverProgram(), "/s"}, {.environment = environment});
+  support::Process saver = StartSaverOn(server);
   ASSERT_NE(WaitForFireflies(saver), 0u);
   ASSERT_TRUE(server.HearsSound()) << "no sound before the server went";
   server.Kill();

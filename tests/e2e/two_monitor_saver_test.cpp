@@ -190,13 +190,8 @@ TEST_F(TwoMonitorSaverTest, ABoxOverTheGrabbedFormTakesReturnAndTheSaverTakesThe
   support::Process saver = StartSaverShowingBoxes();
   ASSERT_TRUE(support::WaitUntil(ShowsFirefliesOnThePrimary));
   ASSERT_TRUE(music.SpoilOnceItPlays()) << "the saver loaded no piece";
-  support::Window box = 0;
-  ASSERT_TRUE(support::WaitUntil([&] {
-    for (support::Window window : support::VisibleWindowsOf(saver.pid))
-      if (support::IsDialog(window))
-        box = window;
-    return box != 0;
-  })) << "no box came";
+  const support::Window box = e2e::WaitForBoxOf(saver);
+  ASSERT_NE(box, 0u) << "no box came";
   music.Mend();
   const support::WindowState place = support::PlaceOnScreen(box);
   support::TypeKeys({"Return"});
